@@ -7,6 +7,7 @@
 #include "winpath.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +53,32 @@ std::string lower(std::string s)
     return s;
 }
 
+// The unit's names are bytes on its storage and wide strings on the link. The bytes are UTF-8;
+// a byte that is no part of a UTF-8 character (a name the firmware wrote in its Windows-1252)
+// crosses as the lone surrogate U+DC00 + byte and is written back as that byte, so every name
+// goes both ways unchanged.
+constexpr char16_t kByteEscape = 0xDC00;
+
+void putUtf8(std::string &out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// A wide name as the unit's bytes.
 std::string utf8(const char16_t *w)
 {
     std::string out;
@@ -62,33 +89,64 @@ std::string utf8(const char16_t *w)
         if (c >= 0xD800 && c < 0xDC00 && w[1] >= 0xDC00 && w[1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(w[1]) - 0xDC00);
             ++w;
+        } else if (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF) {
+            out += char(c - kByteEscape);
+            continue;
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        putUtf8(out, c);
     }
     return out;
 }
 
-// Latin-1 is enough for the names the simulated unit holds.
+// The length of the well-formed UTF-8 character at text[i] (no surrogates, no overlong forms), 0
+// when the byte there starts none; its code point in c.
+size_t utf8Character(const std::string &text, size_t i, uint32_t &c)
+{
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    c = b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (at(i + k) & 0x3F);
+    }
+    const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+    if (overlong || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+        return 0;
+    return n;
+}
+
+// The unit's bytes as the wide text of a record, cut at a whole character.
 template <size_t N> void putWide(char16_t (&field)[N], const std::string &text)
 {
-    size_t i = 0;
-    for (; i + 1 < N && i < text.size(); ++i)
-        field[i] = char16_t(static_cast<unsigned char>(text[i]));
-    field[i] = 0;
+    size_t out = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        const size_t n = utf8Character(text, i, c);
+        const size_t units = c >= 0x10000 && n > 0 ? 2 : 1;
+        if (out + units >= N)
+            break;
+        if (n == 0) {
+            field[out++] = char16_t(kByteEscape + static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        if (units == 2) {
+            field[out++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            field[out++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            field[out++] = char16_t(c);
+        }
+        i += n;
+    }
+    field[out] = 0;
 }
 
 // A small INI reader: sections and keys without regard to case. unit.ini is read at nearly every
@@ -439,6 +497,11 @@ bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, 
     return true;
 }
 
+// [Unit] CaseSensitive=1: a unit whose storage tells names apart by case, as one that is no FAT
+// does; a name of another case is another file. Without it a name is found without regard to
+// case, as the firmware finds its own.
+bool caseSensitive(const TDevice &d) { return unitIni(d).num("Unit", "CaseSensitive", 0) != 0; }
+
 bool hostOf(const TDevice &d, const std::string &path, fs::path &host, bool *isRoot = nullptr)
 {
     fs::path base;
@@ -449,7 +512,22 @@ bool hostOf(const TDevice &d, const std::string &path, fs::path &host, bool *isR
         *isRoot = winpath::escapesOrEmpty(relative);
     if (relative.find("..") != std::string::npos && winpath::escapesOrEmpty(relative))
         return false; // never outside the unit's folders
-    host = winpath::resolve(base.string(), relative);
+    if (!caseSensitive(d)) {
+        host = winpath::resolve(base.string(), relative);
+        return true;
+    }
+    host = base;
+    for (size_t start = 0; start <= relative.size();) {
+        size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        if (part == "..")
+            host = host.parent_path();
+        else if (!part.empty() && part != ".")
+            host /= part;
+        start = end + 1;
+    }
     return true;
 }
 
@@ -680,6 +758,39 @@ int32_t exitStatus(const char *name, int32_t h, TTransfer TDevice::*which)
     return j.result(d ? (d->*which).exitCode : kNoDevice);
 }
 
+// The CRC-32 (the polynomial of zip and Ethernet) of a whole file.
+bool crc32Of(const fs::path &file, uint32_t &crc)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    TFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
+        return false;
+    static unsigned char block[1 << 16];
+    uint32_t c = 0xFFFFFFFFu;
+    for (;;) {
+        const ssize_t n = ::read(in.get(), block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            c = table[(c ^ block[i]) & 0xFF] ^ (c >> 8);
+    }
+    crc = c ^ 0xFFFFFFFFu;
+    return true;
+}
+
 bool maskMatches(const std::string &mask, const std::string &name)
 {
     const std::string m = lower(mask), n = lower(name);
@@ -705,7 +816,8 @@ bool maskMatches(const std::string &mask, const std::string &name)
     return mi == m.size();
 }
 
-int32_t pathCall(const char *name, int32_t h, const char16_t *path, int32_t (*body)(TDevice *, const fs::path &, bool))
+// body(TDevice *, const fs::path &host, bool isRoot) -> result
+template <typename F> int32_t pathCall(const char *name, int32_t h, const char16_t *path, F body)
 {
     TJournal j(name, h);
     const std::string p = utf8(path);
@@ -1041,10 +1153,16 @@ KX_EXPORT int32_t PelladorGetInstalledFiles(int32_t h, const char16_t *folder, c
     if (!hostOf(*d, f, host) || !fs::is_directory(host, ec))
         return j.result(fail(d, kNotFound, "Folder not found", f));
     std::vector<fs::directory_entry> entries;
+    // a mask matches without regard to case, also where names are told apart by it
     for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
         if (maskMatches(m.empty() ? "*.*" : m, it->path().filename().string()))
             entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return lower(a.path().filename().string()) < lower(b.path().filename().string()); });
+    // names that differ only in case come in one order whatever the folder's own
+    const auto key = [](const fs::directory_entry &e) {
+        const std::string name = e.path().filename().string();
+        return std::make_pair(lower(name), name);
+    };
+    std::sort(entries.begin(), entries.end(), [&key](const auto &a, const auto &b) { return key(a) < key(b); });
     d->files.assign(entries.size(), TOstrabelFileRecord{});
     for (size_t i = 0; i < entries.size(); ++i) {
         putWide(d->files[i].name, entries[i].path().filename().string());
@@ -1055,6 +1173,27 @@ KX_EXPORT int32_t PelladorGetInstalledFiles(int32_t h, const char16_t *folder, c
     *count = int32_t(d->files.size());
     *records = d->files.data();
     return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetFileCRC(int32_t h, const char16_t *deviceFile, uint32_t *crc)
+{
+    return pathCall("PelladorGetFileCRC", h, deviceFile, [crc](TDevice *d, const fs::path &host, bool) {
+        std::error_code ec;
+        if (!crc || !fs::is_regular_file(host, ec))
+            return fail(d, kNotFound, "File not found", host.filename().string());
+        return crc32Of(host, *crc) ? ok(d) : fail(d, kFailed, "Cannot read file", host.filename().string());
+    });
+}
+
+// The PC's side of the comparison, worked out the same way; it needs no unit.
+KX_EXPORT int32_t PelladorGetLocalFileCRC(int32_t h, const char *pcFile, uint32_t *crc)
+{
+    TJournal j("PelladorGetLocalFileCRC", h);
+    const std::string path = pcFile ? pcFile : "";
+    j.arg(path);
+    if (!crc || !crc32Of(path, *crc))
+        return j.result(fail(device(h), kNotFound, "Cannot read file", path));
+    return j.result(0);
 }
 
 KX_EXPORT int32_t PelladorLoadFile(int32_t h, const char *pcFile, const char16_t *deviceFile)
@@ -1300,8 +1439,6 @@ KX_STUB(PelladorSendUSBDebugPacket)
 KX_STUB(PelladorGetUSBDebugPacket)
 KX_STUB(PelladorGetUnitID)
 KX_STUB(PelladorSetUnitID)
-KX_STUB(PelladorGetFileCRC)
-KX_STUB(PelladorGetLocalFileCRC)
 KX_STUB(PelladorGetNANDFlashDump)
 #ifndef KX_OSTRABEL_INCOMPLETE // the test build that lacks one export
 KX_STUB(PelladorGetFileHash)

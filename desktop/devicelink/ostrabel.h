@@ -109,9 +109,8 @@ constexpr uint8_t kOstrabelAttrArchive = 0x20;
     X(PelladorGetDirectoryEnum) X(PelladorGetCardID) X(PelladorRegEnumKeyEx) X(PelladorRegCreateKeyEx)     \
     X(PelladorRegDeleteKey) X(PelladorRegQueryInfoKey) X(PelladorRegEnumValue) X(PelladorRegDeleteValue)   \
     X(PelladorRegSetValueEx) X(PelladorDeltree) X(PelladorSendUSBDebugPacket) X(PelladorGetUSBDebugPacket) \
-    X(PelladorGetUnitID) X(PelladorSetUnitID) X(PelladorGetFileCRC) X(PelladorGetLocalFileCRC)             \
-    X(PelladorGetNANDFlashDump) X(PelladorGetFileHash) X(PelladorCreateProcess) X(PelladorFindFirstFile)   \
-    X(ClearLock)
+    X(PelladorGetUnitID) X(PelladorSetUnitID) X(PelladorGetNANDFlashDump) X(PelladorGetFileHash)          \
+    X(PelladorCreateProcess) X(PelladorFindFirstFile) X(ClearLock)
 
 // Prototypes: the library defines them; the desktop only takes their types and binds by name.
 extern "C" {
@@ -136,6 +135,10 @@ int32_t PelladorLoadFile(int32_t handle, const char *pcFile, const char16_t *dev
 int32_t PelladorLoadFileStatus(int32_t handle, int32_t *active, int32_t *fileBytes, int32_t *doneBytes);
 int32_t PelladorSaveFile(int32_t handle, const char16_t *deviceFile, const char *pcFile);
 int32_t PelladorSaveFileStatus(int32_t handle, int32_t *active, int32_t *fileBytes, int32_t *doneBytes);
+// The CRC-32 of a file of the unit, and of a PC file worked out the same way: the copy of a unit's
+// file is whole when the two agree.
+int32_t PelladorGetFileCRC(int32_t handle, const char16_t *deviceFile, uint32_t *crc);
+int32_t PelladorGetLocalFileCRC(int32_t handle, const char *pcFile, uint32_t *crc);
 int32_t PelladorMoveFile(int32_t handle, const char16_t *source, const char16_t *destination, int32_t flags);
 int32_t PelladorGetUploadExitStatus(int32_t handle);
 int32_t PelladorGetDownloadExitStatus(int32_t handle);

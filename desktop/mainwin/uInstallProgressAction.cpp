@@ -12,6 +12,7 @@
 #include "uRestoreMark.h"
 #include "uTrace.h"
 #include "uUnitAnswer.h"
+#include "uUnitNames.h"
 #include "uWholeFile.h"
 #include "winpath.h"
 
@@ -20,6 +21,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -91,6 +94,27 @@ qint64 roomToReplace(const QList<std::pair<qint64, qint64>> &newAndOld)
     return peak;
 }
 
+// The bytes a memory with `free` bytes lacks to put files back and then copy the new software,
+// each file beside its old copy until whole, with the reserve the unit keeps past the software.
+qint64 roomShort(qint64 free, const QList<std::pair<qint64, qint64>> &putBack,
+                 const QList<std::pair<qint64, qint64>> &software)
+{
+    qint64 grown = 0;
+    for (const auto &[fresh, old] : putBack) grown += fresh - old;
+    return std::max({qint64(0), roomToReplace(putBack) - free,
+                     roomToReplace(software) + kDeviceMemoryReserve - (free - grown)});
+}
+
+// An amount as a person frees it, rounded up: KB up to a megabyte, else MB to a tenth.
+QString roomText(qint64 bytes)
+{
+    if (bytes <= (1 << 20)) return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    const qint64 tenths = (bytes * 10 + (1 << 20) - 1) >> 20;
+    return QStringLiteral("%1%2%3 MB").arg(tenths / 10).arg(QLocale::system().decimalPoint()).arg(tenths % 10);
+}
+
+const QString kPutBackNote = QStringLiteral("/PutBack.ini"), kPutBackSection = QStringLiteral("PutBack");
+
 int fileCount(const TIniFile &ini)
 {
     bool ok = false;
@@ -143,10 +167,17 @@ bool BootLoaderUpdateNeeded(const TInstallFiles &files, const TVersion &unit)
     return readVersion(TIniFile(files.FirmwareIniFile), "firmware", image) && IsGreaterVersion(image, unit, 0);
 }
 
+bool PutBackPending(const QString &backupFolder)
+{
+    return !TIniFile(backupFolder + kPutBackNote).ReadSection(kPutBackSection).isEmpty();
+}
+
 TInstallProgressAction::TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context)
     : Session(session), Context(context)
 {
 }
+
+TInstallProgressAction::~TInstallProgressAction() = default;
 
 void TInstallProgressAction::Initialize()
 {
@@ -189,7 +220,11 @@ void TInstallProgressAction::Execute()
     Context.Updated.clear();
     try {
         const bool connected = UnitConnects(*Session);
-        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) &&
+        if (Context.PutBackOnly) {
+            Failed = !connected || !putBackLeftCopies();
+            if (!connected)
+                Failure = lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back");
+        } else if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) &&
             (!Context.VersionsAnswered || !GetDeviceVersion())) {
             Failure = text("TInstallProgressAction", "Failure", "NoVersion",
                            "the unit did not say its version; nothing on it was changed");
@@ -228,11 +263,20 @@ void TInstallProgressAction::Execute()
                     // the reset and the format may take the unit's copies again: the PC's
                     // are the only ones until the last restore has put them back
                     restored = false;
-                    phase("reset", [&] {
-                        setProgress(0);
-                        Session->ResetDevice();
-                        Failed = !waitForUnit();
-                    });
+                    // noted first: a run cut from here on has them put back when the unit is next found
+                    copiesOnly = true;
+                    if (!notePutBack(true)) {
+                        Failure = text("TInstallProgressAction", "Failure", "PutBackNotNoted",
+                                       "the unit was not reset: this PC could not note that the user's files are "
+                                       "to go back to it; nothing on it was erased");
+                        Failed = true;
+                    } else {
+                        phase("reset", [&] {
+                            setProgress(0);
+                            Session->ResetDevice();
+                            Failed = !waitForUnit();
+                        });
+                    }
                     if (!Failed && (NANDFormatRequired(false) || formatDue())) {
                         // a format under another program's restore erases what it moves
                         if (!unitFree(text("TInstallProgressAction", "Failure", "UnitBusyFormat",
@@ -283,7 +327,12 @@ void TInstallProgressAction::Execute()
         Trace(QStringLiteral("Software update failed: ") + Failure);
     }
     // the copies on the PC are the only ones until they are back on the unit
-    if (restored) DeleteBackedUpFiles();
+    if (restored) {
+        DeleteBackedUpFiles();
+        notePutBack(false);
+    } else if (!copiesOnly && !putBackDue()) {
+        dropOwnCopies(); // the unit keeps its files: a copy kept would go back over a newer one
+    }
     Context.Failed = Failed;
     Context.Failure = Failure;
     if (Dialog) Dialog->hide();
@@ -317,13 +366,14 @@ bool TInstallProgressAction::waitForUnit()
     }
 }
 
-bool TInstallProgressAction::listMemory(QList<std::pair<QString, qint64>> &files)
+bool TInstallProgressAction::listMemory(QList<std::pair<QString, qint64>> &files, QStringList &emptyFolders)
 {
     QStringList folders{QString()};
     while (!folders.isEmpty()) {
         const QString folder = folders.takeFirst();
         TFileList entries;
         if (!UnitFolderList(*Session, folder, QStringLiteral("*.*"), 0, entries)) return false;
+        if (entries.empty() && !folder.isEmpty()) emptyFolders << folder;
         for (const TFileListItem &e : entries) {
             const QString path = folder.isEmpty() ? e.Name : folder + QLatin1Char('\\') + e.Name;
             if (e.Attributes & kUnitFolderAttribute) folders << path;
@@ -344,24 +394,28 @@ QStringList TInstallProgressAction::broughtFiles() const
 
 // A format erases the whole memory, not only the user files the lists name: the logs, captures,
 // own POIs, colours, voices, strings and maps there were lost, and success said.
-bool TInstallProgressAction::addMemoryToSave()
+bool TInstallProgressAction::addMemoryToSave(QList<std::pair<QString, qint64>> &files)
 {
-    QList<std::pair<QString, qint64>> files;
-    if (!listMemory(files)) {
+    QStringList emptyFolders;
+    if (!listMemory(files, emptyFolders)) {
         Failure = lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
         return false;
     }
     const QStringList brought = broughtFiles();
-    const QString copies = UnitCopiesFolder();
+    QSet<QString> listed;
+    for (const auto &file : files) listed << file.first;
     qint64 needed = 0;
     for (const auto &[path, size] : files) {
         if (brought.contains(path, Qt::CaseInsensitive)) continue;
         needed += size;
         QString local;
-        if (DeviceFiles.contains(path, Qt::CaseInsensitive) || !PathInside(copies, path, local)) continue;
+        // a name that differs from a listed one only in case is a file of its own where the unit
+        // lists both: taken for the other, one of them went with the format
+        if (IndexOfUnitPath(DeviceFiles, path, listed) >= 0 || !Names->PcPath(path, local)) continue;
         DeviceFiles << path;
         BackupFiles << local;
     }
+    keepEmptyFolders(emptyFolders);
     if (FolderRoom(Context.BackupFolder) < needed) {
         Failure = text("TInstallProgressAction", "Failure", "NoRoomOnPC",
                        "the unit's memory is to be formatted, and this PC has no room to keep a copy of what it "
@@ -369,28 +423,69 @@ bool TInstallProgressAction::addMemoryToSave()
                       .replace("%s", QString::number((needed + (1 << 20) - 1) >> 20));
         return false;
     }
-    return true;
+    return namesNoted();
+}
+
+void TInstallProgressAction::keepEmptyFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QString local;
+        if (EmptyFolders.contains(folder) || !Names->PcPath(folder, local)) continue;
+        EmptyFolders << folder;
+        QDir().mkpath(local);
+    }
+}
+
+// The names the copies have for the unit's are on the PC before the first copy is made: a cut
+// run's copies go back under the unit's names.
+bool TInstallProgressAction::namesNoted()
+{
+    if (Names->Save()) return true;
+    Failure = text("TInstallProgressAction", "Failure", "NamesNotNoted",
+                   "the names of the unit's files could not be noted on this PC (in %s); nothing on the unit was "
+                   "changed")
+                  .replace("%s", QDir::toNativeSeparators(CopiesFolder));
+    return false;
+}
+
+TUnitAnswer TInstallProgressAction::copyIsWhole(const QString &devicePath, const QString &pcPath, qint64 size)
+{
+    // the same size alone is no proof: a copy of an older state of the file, or one the PC's
+    // disk spoilt, went back over the unit's file after the format
+    uint32_t pc = 0, unit = 0;
+    if (!QFileInfo(pcPath).isFile() || QFileInfo(pcPath).size() != size || !Session->LocalFileCRC(pcPath, pc))
+        return TUnitAnswer::No;
+    if (!AskUnit(*Session, [&] { return Session->FileCRC(devicePath, 0, unit); }))
+        return unitAnswers() ? TUnitAnswer::No : TUnitAnswer::None;
+    return unit == pc ? TUnitAnswer::Yes : TUnitAnswer::No;
 }
 
 bool TInstallProgressAction::memorySavedWhole()
 {
     QList<std::pair<QString, qint64>> files;
-    if (!listMemory(files)) {
+    QStringList emptyFolders;
+    const auto lost = [this] {
         Failure = lostText("UnitLostBeforeFormat", "the unit's memory could not be formatted: the unit did not answer for a while before its "
                        "user's files were all found saved; nothing was erased");
         return false;
-    }
+    };
+    if (!listMemory(files, emptyFolders)) return lost();
+    keepEmptyFolders(emptyFolders);
+    if (!namesNoted()) return false;
     const QStringList brought = broughtFiles();
+    QSet<QString> listed;
+    for (const auto &file : files) listed << file.first;
     for (const auto &[path, size] : files) {
         if (brought.contains(path, Qt::CaseInsensitive)) continue;
-        const qsizetype i = DeviceFiles.indexOf(QRegularExpression(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(path)),
-            QRegularExpression::CaseInsensitiveOption));
-        if (i >= 0 && QFileInfo(BackupFiles[i]).isFile() && QFileInfo(BackupFiles[i]).size() == size) continue;
+        const qsizetype i = IndexOfUnitPath(DeviceFiles, path, listed);
+        const TUnitAnswer whole = i >= 0 ? copyIsWhole(path, BackupFiles[i], size) : TUnitAnswer::No;
+        if (whole == TUnitAnswer::None) return lost();
+        if (whole == TUnitAnswer::Yes) continue;
         // written by the unit after the save (at its reset): fetched now, else its only copy went
         // with the format, or the format waited for a save that never came
         QString local;
-        if (i < 0 && PathInside(CopiesFolder, path, local)) {
+        if (i < 0 && Names->PcPath(path, local)) {
+            if (!namesNoted()) return false;
             DeviceFiles << path;
             BackupFiles << local;
         }
@@ -399,8 +494,9 @@ bool TInstallProgressAction::memorySavedWhole()
         if (i >= 0 || !local.isEmpty()) {
             QDir().mkpath(QFileInfo(BackupFiles[at]).path());
             const QString &pulled = path; // clang before 16 cannot capture a structured binding
+            const qint64 listedSize = size;
             fetched = AskUnit(*Session, [&] { return pullWhole(pulled, BackupFiles[at]); }) &&
-                      QFileInfo(BackupFiles[at]).size() == size;
+                      copyIsWhole(pulled, BackupFiles[at], listedSize) == TUnitAnswer::Yes;
         }
         if (!fetched) {
             if (!unitAnswers()) {
@@ -415,6 +511,114 @@ bool TInstallProgressAction::memorySavedWhole()
                           .replace("%s", path);
             return false;
         }
+    }
+    // what the unit wrote since the first look goes back too: it must still fit with the software
+    return RoomForUpdate(sizesIn(files), &files, true);
+}
+
+QList<qint64> TInstallProgressAction::sizesIn(const QList<std::pair<QString, qint64>> &memory) const
+{
+    // a name at its own spelling first: a unit that tells case apart may hold both spellings
+    QHash<QString, qint64> exact, folded;
+    for (const auto &[path, size] : memory) {
+        exact.insert(path, size);
+        folded.insert(path.toCaseFolded(), size);
+    }
+    QList<qint64> sizes;
+    for (const QString &f : DeviceFiles) sizes << exact.value(f, folded.value(f.toCaseFolded(), -1));
+    return sizes;
+}
+
+QStringList TInstallProgressAction::largestFiles(const QList<std::pair<QString, qint64>> &memory) const
+{
+    QStringList own;
+    for (const char *f : kFirmwareUserFiles) own << QLatin1String(f);
+    own << broughtFiles();
+    QList<std::pair<QString, qint64>> others;
+    for (const auto &file : memory)
+        if (!own.contains(file.first, Qt::CaseInsensitive) && file.second > 0) others << file;
+    std::stable_sort(others.begin(), others.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QStringList named;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, others.size()); ++i)
+        named << others[i].first + QStringLiteral(" (") + roomText(others[i].second) + QLatin1Char(')');
+    return named;
+}
+
+// A format with too little room left the unit without its software: the room after it is known
+// before anything on the unit changes, and before the format again.
+bool TInstallProgressAction::RoomForUpdate(const QList<qint64> &onUnit, const QList<std::pair<QString, qint64>> *memory,
+                                           bool lastLook)
+{
+    QList<TUpgradeFile> software;
+    QList<qint64> softwareSizes;
+    if (!upgradeFiles(software, softwareSizes)) return false;
+    // the files that go back, each beside the unit's own until whole (after a format it has none)
+    QList<std::pair<qint64, qint64>> putBack;
+    QHash<QString, qint64> back; // what the memory holds of them once they are back
+    for (qsizetype i = 0; i < DeviceFiles.size(); ++i) {
+        const QFileInfo copy(BackupFiles[i]);
+        const qint64 fresh = onUnit[i] >= 0 ? onUnit[i] : copy.isFile() ? copy.size() : -1;
+        if (fresh < 0) continue;
+        putBack.append({fresh, memory ? 0 : onUnit[i] >= 0 ? onUnit[i] : 0});
+        back.insert(DeviceFiles[i].toCaseFolded(), fresh);
+    }
+    qint64 room = MemoryRoom;
+    if (room < 0) {
+        TMemoryStatus status;
+        if (!UnitMemoryStatus(*Session, 0, status)) {
+            Failure = lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
+            return false;
+        }
+        room = status.Free;
+        if (memory) {
+            for (const auto &[path, size] : *memory) room += size; // the format frees all of it
+            MemoryRoom = room;
+        }
+    }
+    QList<std::pair<qint64, qint64>> onMemory, onCard;
+    QString firstOnCard;
+    for (qsizetype i = 0; i < software.size(); ++i) {
+        const QString path = software[i].Folder + software[i].Name;
+        if (software[i].OnCard) {
+            onCard.append({softwareSizes[i], std::max<qint64>(0, UnitFileSize(*Session, path, 1))});
+            if (firstOnCard.isEmpty()) firstOnCard = software[i].Name;
+        } else {
+            const auto put = back.constFind(path.toCaseFolded());
+            onMemory.append({softwareSizes[i], put != back.cend() ? *put
+                                                : memory         ? 0
+                                                                 : std::max<qint64>(0, UnitFileSize(*Session, path, 0))});
+        }
+    }
+    if (const qint64 lacking = roomShort(room, putBack, onMemory); lacking > 0) {
+        Failure = lastLook ? text("TInstallProgressAction", "Failure", "NoRoomBeforeFormat",
+                                  "the unit's memory could not be formatted: the files it holds and the new software "
+                                  "would not fit on it again; free at least %s on it, then run the update again; "
+                                  "nothing was erased")
+                           : text("TInstallProgressAction", "Failure", "NoRoomForUpdate",
+                                  "the unit's memory lacks room for the new software and the files the update puts "
+                                  "back: free at least %s on it, then run the update again; nothing on it was changed");
+        Failure.replace("%s", roomText(lacking));
+        QList<std::pair<QString, qint64>> listed;
+        QStringList emptyFolders;
+        if (memory) listed = *memory;
+        else if (!listMemory(listed, emptyFolders)) listed.clear(); // the amount alone then
+        const QStringList largest = largestFiles(listed);
+        if (!largest.isEmpty())
+            Failure += QStringLiteral("; ") + text("TInstallProgressAction", "Failure", "LargestFiles",
+                                                   "its largest files: %s")
+                                                  .replace("%s", largest.join(QStringLiteral(", ")));
+        return false;
+    }
+    // the card is not formatted: the software there replaces its old files beside the reserve
+    if (onCard.isEmpty() || lastLook) return true;
+    TMemoryStatus card;
+    if (!UnitMemoryStatus(*Session, 1, card)) {
+        Failure = lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
+        return false;
+    }
+    if (card.Free - kDeviceMemoryReserve < roomToReplace(onCard)) {
+        Failure = text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s").replace("%s", firstOnCard);
+        return false;
     }
     return true;
 }
@@ -488,11 +692,16 @@ bool TInstallProgressAction::GetConfigFileList()
     DeviceFiles.removeDuplicates();
     const QString copies = UnitCopiesFolder();
     CopiesFolder = copies;
+    EmptyFolders.clear();
     if (!QDir().mkpath(copies)) return false;
+    Names = std::make_unique<TUnitNames>(copies);
+    Preexisting.clear();
+    for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        Preexisting << it.next();
     QStringList kept;
     for (const QString &f : DeviceFiles) {
         QString local, loose;
-        if (f.isEmpty() || !PathInside(copies, f, local))
+        if (f.isEmpty() || !Names->PcPath(f, local))
             continue; // a name that would land outside the backup folder is not copied
         // an earlier version's cut run left its copies loose: they go with the next unit, as then
         if (PathInside(Context.BackupFolder, f, loose) && QFileInfo(loose).isFile() && !QFileInfo::exists(local)) {
@@ -504,32 +713,54 @@ bool TInstallProgressAction::GetConfigFileList()
     }
     DeviceFiles = kept;
     ListedCount = DeviceFiles.size();
-    // the copies of a run cut after its format are all that is left of those files: they go back
+    // the copies of a run cut after its format are all that is left of those files: they go back,
+    // under the unit's own names
     for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString local = it.next();
-        const QString device = local.mid(copies.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        const QString device = Names->UnitPath(local);
         // a pull cut on the PC's side is no copy: a lone "<name>.tmp" on the unit is taken for the file
-        if (local.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) || DeviceFiles.contains(device, Qt::CaseInsensitive))
+        if (Names->IsRecord(local) || local.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
+            DeviceFiles.contains(device)) // each copy is of one spelling: that of the file it keeps
             continue;
         DeviceFiles << device;
         BackupFiles << local;
     }
-    return true;
+    for (QDirIterator it(copies, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString local = it.next(); QDir(local).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            EmptyFolders << Names->UnitPath(local);
+    return namesNoted();
 }
 
 // Copies a cut run kept are one unit's own: another unit updated next must not get them.
 QString TInstallProgressAction::UnitCopiesFolder()
 {
-    QString unit;
-    unitKey(unit);
-    return Context.BackupFolder + QStringLiteral("/Unit") + unit;
+    unitKey(UnitKey);
+    return Context.BackupFolder + QStringLiteral("/Unit") + UnitKey;
 }
 
 void TInstallProgressAction::DeleteBackedUpFiles()
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.DeleteBackedUpFiles()"));
     for (const QString &f : BackupFiles) QFile::remove(f);
+    removeEmptyCopyFolders();
+}
+
+void TInstallProgressAction::dropOwnCopies()
+{
+    for (const QString &f : BackupFiles)
+        if (!Preexisting.contains(f)) QFile::remove(f);
+    removeEmptyCopyFolders();
+}
+
+void TInstallProgressAction::removeEmptyCopyFolders()
+{
     if (CopiesFolder.isEmpty()) return;
+    // the record of names goes with the last copy: copies an earlier run left still need it
+    const QString record = QDir(CopiesFolder).filePath(TUnitNames::RecordName);
+    bool copiesLeft = false;
+    for (QDirIterator it(CopiesFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext() && !copiesLeft;)
+        copiesLeft = QFileInfo(it.next()).absoluteFilePath() != QFileInfo(record).absoluteFilePath();
+    if (!copiesLeft) QFile::remove(record);
     QStringList folders;
     for (QDirIterator it(CopiesFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
         folders << it.next();
@@ -555,10 +786,14 @@ bool TInstallProgressAction::BackupUserFiles()
 {
     TTraceScope trace(QStringLiteral("InstallProgressAction.BackupUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblBackingUp", "Caption", "Backing Up Critical Files"));
-    bool result = GetConfigFileList() && (!FormatAhead || addMemoryToSave());
+    QList<std::pair<QString, qint64>> memory;
+    bool result = GetConfigFileList() && (!FormatAhead || addMemoryToSave(memory));
+    // before a format the listing says what goes back: the room is known before a file is copied
+    if (result && FormatAhead) result = RoomForUpdate(sizesIn(memory), &memory);
     const auto lost = [this] {
         return lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
     };
+    QList<qint64> onUnit(DeviceFiles.size(), -1);
     for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
         // a file the unit did not answer about is no file it lacks: taken for one, it was left
         // off the PC and lost to the format
@@ -571,11 +806,14 @@ bool TInstallProgressAction::BackupUserFiles()
             QDir().mkpath(QFileInfo(BackupFiles[i]).path());
             const int quiet = Session->UnansweredConnects;
             result = AskUnit(*Session, [&] { return pullWhole(DeviceFiles[i], BackupFiles[i]); });
+            if (result) onUnit[i] = QFileInfo(BackupFiles[i]).size(); // as big as the unit lists it
             // a unit back by now was still away meanwhile: no file it would not give
             if (!result) Failure = Session->UnansweredConnects == quiet && unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost();
         }
         setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
     }
+    // without a format the files go back over the unit's own, and the software over its old files
+    if (result && !FormatAhead) result = RoomForUpdate(onUnit, nullptr);
     backedUp = result;
     setMinorTitle({});
     setProgress(0);
@@ -605,10 +843,14 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
     TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
     // looked at before this run's own restore is under way: a mark of its own would count as working
-    if (!unitFree(text("TInstallProgressAction", "Failure", "UnitBusyRestoring",
-                       "the unit is busy: another program is putting files back on it now; the user's "
-                       "files are kept on this PC and go back when the update is run again"),
+    if (!unitFree(copiesOnly ? text("TInstallProgressAction", "Failure", "UnitBusyPuttingBack",
+                                   "the unit is busy: another program is putting files back on it now")
+                            : text("TInstallProgressAction", "Failure", "UnitBusyRestoring",
+                                   "the unit is busy: another program is putting files back on it now; the unit "
+                                   "keeps the user's files as they are"),
                   "UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back")) {
+        // after a format the user is told where the files are, and that they go back by themselves
+        if (copiesOnly && !listedOnly) Failure += QStringLiteral("; ") + copiesWait();
         setMinorTitle({});
         return false;
     }
@@ -650,6 +892,12 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
             result =
                 pushFileToDevice(BackupFiles[i], RestoreTemporaryName(DeviceFiles[i]), DeviceFiles[i], 0, step, step);
         }
+        // the format took the folders that held nothing too: no file made them again
+        for (qsizetype i = 0; result && !listedOnly && i < EmptyFolders.size(); ++i)
+            result = AskUnit(*Session, [&] {
+                createDeviceFolderPath(0, EmptyFolders[i]);
+                return Session->DirectoryExists(EmptyFolders[i], 0);
+            });
     } catch (const std::exception &) {
         Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
         result = false;
@@ -662,6 +910,7 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
         Failure = Session->UnansweredConnects == quiet && unitAnswers()
                       ? text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back")
                       : lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back");
+    if (!result && copiesOnly && !listedOnly) Failure += QStringLiteral("; ") + copiesWait();
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -744,14 +993,9 @@ bool TInstallProgressAction::GetUpgradeFileInformation(int n, TUpgradeFile &file
     return true;
 }
 
-bool TInstallProgressAction::InstallApplications()
+bool TInstallProgressAction::upgradeFiles(QList<TUpgradeFile> &files, QList<qint64> &sizes)
 {
-    TTraceScope trace(QStringLiteral("TInstallProgressAction.InstallApplications"));
-    const TIniFile ini(AppIniFile);
-    const int count = fileCount(ini);
-    QList<TUpgradeFile> files;
-    QList<qint64> sizes;
-    qint64 total = 1;
+    const int count = fileCount(TIniFile(AppIniFile));
     for (int n = 1; n <= count; ++n) {
         TUpgradeFile f;
         if (!GetUpgradeFileInformation(n, f)) {
@@ -765,8 +1009,19 @@ bool TInstallProgressAction::InstallApplications()
         }
         files << f;
         sizes << size;
-        total += size;
     }
+    return true;
+}
+
+bool TInstallProgressAction::InstallApplications()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.InstallApplications"));
+    const TIniFile ini(AppIniFile);
+    QList<TUpgradeFile> files;
+    QList<qint64> sizes;
+    if (!upgradeFiles(files, sizes)) return false;
+    qint64 total = 1;
+    for (const qint64 size : sizes) total += size;
     // every file sits beside its old copy until it is whole: a unit without room for that
     // refuses the update before the first file goes, not with half of the new software on it
     for (const uint8_t area : {uint8_t(0), uint8_t(1)}) {
@@ -897,8 +1152,9 @@ QString TInstallProgressAction::lostText(const char *key, const char *def)
 // alone would skip the format the new boot loader needs.
 void TInstallProgressAction::noteFormatDue(bool due)
 {
-    QString unit;
-    unitKey(unit);
+    // the key the copies are kept under: a cut just after the format must not leave the note
+    QString unit = UnitKey;
+    if (unit.isEmpty()) unitKey(unit);
     TIniFile note(Context.BackupFolder + QStringLiteral("/FormatDue.ini"));
     if (due) note.WriteString(QStringLiteral("FormatDue"), unit, QStringLiteral("1"));
     else note.DeleteKey(QStringLiteral("FormatDue"), unit);
@@ -915,6 +1171,67 @@ bool TInstallProgressAction::formatDue()
     QString unit;
     return unitKey(unit) && TIniFile(Context.BackupFolder + QStringLiteral("/FormatDue.ini"))
                                 .ReadBool(QStringLiteral("FormatDue"), unit, false);
+}
+
+bool TInstallProgressAction::notePutBack(bool due)
+{
+    TIniFile note(Context.BackupFolder + kPutBackNote);
+    if (due) note.WriteString(kPutBackSection, UnitKey, QStringLiteral("1"));
+    else note.DeleteKey(kPutBackSection, UnitKey);
+    if (note.ReadSection(kPutBackSection).isEmpty()) {
+        QFile::remove(note.FileName());
+        return true;
+    }
+    return QDir().mkpath(Context.BackupFolder) && note.UpdateFile();
+}
+
+bool TInstallProgressAction::putBackDue() const
+{
+    return !UnitKey.isEmpty() &&
+           TIniFile(Context.BackupFolder + kPutBackNote).ReadBool(kPutBackSection, UnitKey, false);
+}
+
+QString TInstallProgressAction::copiesWait() const
+{
+    return text("TInstallProgressAction", "Failure", "CopiesWait",
+                "your files wait on this PC in %s and go back onto the unit by themselves when this program "
+                "next finds it")
+        .replace("%s", QDir::toNativeSeparators(CopiesFolder));
+}
+
+// What a run that failed after its reset left on the PC goes back. A file the unit holds is its
+// own, at least as new as the copy: only the missing ones go.
+bool TInstallProgressAction::putBackLeftCopies()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.putBackLeftCopies"));
+    CopiesFolder = UnitCopiesFolder();
+    if (!putBackDue()) return true; // nothing waits for this unit
+    Context.PutBack = 0;
+    copiesOnly = true;
+    if (!GetConfigFileList()) return false;
+    QList<std::pair<QString, qint64>> memory;
+    QStringList emptyFolders; // those the copies keep go back with them
+    if (!listMemory(memory, emptyFolders)) {
+        Failure = lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back") +
+                  QStringLiteral("; ") + copiesWait();
+        return false;
+    }
+    const QList<qint64> onUnit = sizesIn(memory);
+    const QStringList all = BackupFiles;
+    QStringList device, pc;
+    for (qsizetype i = 0; i < DeviceFiles.size(); ++i)
+        if (onUnit[i] < 0 && QFileInfo(BackupFiles[i]).isFile()) {
+            device << DeviceFiles[i];
+            pc << BackupFiles[i];
+        }
+    DeviceFiles = device;
+    BackupFiles = pc;
+    ListedCount = device.size();
+    const bool result = device.isEmpty() || RestoreUserFiles();
+    Context.PutBack = int(device.size());
+    BackupFiles = all; // once all are back, every copy goes
+    restored = result;
+    return result;
 }
 
 bool TInstallProgressAction::unitKey(QString &key)

@@ -6,12 +6,15 @@
 #pragma once
 
 #include "uProgressDialog.h"
+#include "uUnitAnswer.h"
 #include "uUpgradeRules.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TNavRAPIImpl;
+class TUnitNames;
 
 // The run's status polls (300 ms) and its wait for a unit that resets by itself (6000 ms);
 // tests shorten them.
@@ -35,6 +38,9 @@ struct TInstallContext {
     std::function<bool()> ShowResetUnitMessage;
     // Asked before the unit's memory is formatted (its files are saved by then): true to go on.
     std::function<bool()> ConfirmFormat;
+    // The run only puts back on the unit what a run that failed after its reset kept on the PC.
+    bool PutBackOnly = false;
+    int PutBack = -1; // the files such a run put back; -1: none waited for this unit
     int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
 
@@ -47,6 +53,7 @@ struct TInstallPhase {
 class TInstallProgressAction : public TProgressAction {
   public:
     TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context);
+    ~TInstallProgressAction() override;
     void Initialize() override;
     void Execute() override;
     void CloseDown() override {}
@@ -57,12 +64,21 @@ class TInstallProgressAction : public TProgressAction {
     // file of the unit's memory and every copy an earlier cut run left.
     QStringList DeviceFiles, BackupFiles;
     qsizetype ListedCount = 0;
+    // The folders of the unit's memory that hold nothing: a format takes them too.
+    QStringList EmptyFolders;
     bool FormatAhead = false; // the run formats the unit's memory after the reset
     TVersion DeviceVersion;
     QList<TInstallPhase> Phases;
     QString Failure; // why the run failed, for the trace
 
     bool GetConfigFileList();
+    // Whether the unit's memory has room for the put-back and the new software, each replaced file
+    // by file at its peak beside the unit's reserve; else the failure names how much to free.
+    // onUnit: the size the unit holds of each of DeviceFiles (-1: none); before a format, what the
+    // memory holds in all.
+    // lastLook: the look just before the format, which names the format in its failure.
+    bool RoomForUpdate(const QList<qint64> &onUnit, const QList<std::pair<QString, qint64>> *memory,
+                       bool lastLook = false);
     QString UnitCopiesFolder(); // where this unit's files are kept during the run
     bool BackupUserFiles();
     bool RestoreUserFiles(bool listedOnly = false);
@@ -98,13 +114,36 @@ class TInstallProgressAction : public TProgressAction {
     QString lostText(const char *key, const char *def);
     void noteFormatDue(bool due);
     bool formatDue();
+    // Noted before the reset: the copies on the PC may then be the only ones until they are back.
+    bool notePutBack(bool due); // false when the PC could not keep the note
+    bool putBackDue() const;
+    bool putBackLeftCopies();
+    // The application list's files with their sizes; false with the failure for a file refused or missing.
+    bool upgradeFiles(QList<TUpgradeFile> &files, QList<qint64> &sizes);
+    // Where the user's files wait, for a failure after the reset that leaves them on the PC.
+    QString copiesWait() const;
+    // The copies this run made (not those an earlier one left) go, with the folders they emptied.
+    void dropOwnCopies();
+    void removeEmptyCopyFolders();
+    // The size of each of DeviceFiles in a listing of the memory (-1: not there).
+    QList<qint64> sizesIn(const QList<std::pair<QString, qint64>> &memory) const;
+    // The memory's largest files that go back with the update (not the firmware's own), for a
+    // failure that asks for room.
+    QStringList largestFiles(const QList<std::pair<QString, qint64>> &memory) const;
     bool unitKey(QString &key); // the unit's device id, "0" (and false) when it gives none
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
-    // Every file of the unit's memory with its size, by its path; false when a listing went unanswered.
-    bool listMemory(QList<std::pair<QString, qint64>> &files);
+    // Every file of the unit's memory with its size, by its path, and the folders that hold
+    // nothing; false when a listing went unanswered.
+    bool listMemory(QList<std::pair<QString, qint64>> &files, QStringList &emptyFolders);
+    // The memory's empty folders kept as empty folders among the copies, where a cut run finds them.
+    void keepEmptyFolders(const QStringList &folders);
+    // Yes when the PC's copy has the unit's file's bytes (its size and its CRC); None: no answer.
+    TUnitAnswer copyIsWhole(const QString &devicePath, const QString &pcPath, qint64 size);
+    bool namesNoted(); // the copies' names for the unit's written beside them
     QStringList broughtFiles() const; // what the update puts on the unit's memory itself
-    bool addMemoryToSave();           // every other file of the memory joins the saved ones
+    // Every other file of the memory joins the saved ones; the listing comes back.
+    bool addMemoryToSave(QList<std::pair<QString, qint64>> &files);
     // Every file the unit's memory lists has its whole copy on the PC (the last step before a format).
     bool memorySavedWhole();
     bool pullWhole(const QString &devicePath, const QString &pcPath);
@@ -115,7 +154,12 @@ class TInstallProgressAction : public TProgressAction {
     TNavRAPIImpl *Session;
     TInstallContext &Context;
     bool restored = false, backedUp = false;
-    QString CopiesFolder; // this unit's copies on the PC
+    bool copiesOnly = false; // from the reset on the copies may be all there is of the unit's files
+    QString CopiesFolder;   // this unit's copies on the PC
+    std::unique_ptr<TUnitNames> Names; // their names for the unit's
+    QString UnitKey;        // the unit's device id as the copies folder names it
+    QStringList Preexisting; // the copies an earlier run left, found as this one began
+    qint64 MemoryRoom = -1; // what the memory holds for files once formatted, from the first look
 };
 
 // The installation files beside the program: the first that exists of <C><prefix><model><sub>\name,
@@ -125,6 +169,9 @@ QString GetActualFullName(const QString &currentFolder, const QString &model, co
 struct TInstallFiles {
     QString FirmwareImage, FirmwareDescription, AppIniFile, FirmwareIniFile, GPSFirmwareImage, GPSFirmwareDescription;
 };
+// Whether a run that failed after its reset left copies on the PC that wait to go back to a unit
+// (nothing is asked of any unit).
+bool PutBackPending(const QString &backupFolder);
 // productType 6 finds its application INI without the product prefix.
 TInstallFiles VerifyInstallDir(const TInstallContext &context, int productType, const QString &programFolder);
 // Whether the boot loader of these files is newer than the unit's: the files that will be

@@ -6,6 +6,7 @@
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
 #include "uUnitAnswer.h"
+#include "uUnitNames.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -65,11 +66,12 @@ TSaveProposal SaveProposal(const QString &name, const QString &extension)
 
 namespace {
 
-// A name offered to the save dialog: the part after the last separator of either kind.
+// A name offered to the save dialog: the part after the last separator of either kind, as the
+// PC holds it (a unit's name with ":" or a trailing dot is refused by Windows' own dialog).
 QString bareName(const QString &path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
+    return PcSafeName(path.mid(cut + 1));
 }
 
 bool onDeviceMemory(const QString &line) { return line.toUpper().contains(QLatin1String("A:\\")); }

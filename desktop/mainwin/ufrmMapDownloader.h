@@ -51,6 +51,7 @@ class QScrollBar;
 class QTabWidget;
 class QTableWidget;
 class QTemporaryDir;
+struct TInstallContext;
 class QTextEdit;
 class QTimer;
 class TQCCom32;
@@ -817,6 +818,13 @@ private:
     QString PendingDocument;
     int AcrobatWaitTicks = 0;
     void installInProcess();
+    void fillInstallContext(TInstallContext &context);
+    // An update that failed after its reset (its format, its put-back) kept the user's files on
+    // this PC: those the unit lacks go back once each time it is found, and the user is told.
+    void finishPutBack(TNavRAPIImpl *session);
+    bool PutBackTried = false;
+    // A restore cut while its files took their places, finished now: the user is told.
+    void confirmFinishedRestore();
     void showUpdateResult(bool succeeded, const QString &reasons);
     TChildContext childContext() const;
     void startChild(const TChildProgram &p); // disconnects first

@@ -321,6 +321,8 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
                 DeviceModel = GetWyvModel(session, type);
             imgConnected->setVisible(true);
             imgDisconnected->setVisible(false);
+            PutBackTried = false; // found anew: what a cut update kept on the PC goes back now
+            finishPutBack(session);
             if (IsTrailonFullyInstalled()) {
                 connectedAndUsable(session, true);
             } else {
@@ -338,6 +340,7 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
                 ShowConnectionProblem();
                 mediaChecks = false;
             }
+            confirmFinishedRestore();
             tellOtherUnits(session);
             return true;
         }
@@ -374,6 +377,8 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
             tellOtherUnits(session);
         if (RestoreCutPending()) // back before a query saw it gone
             RemoveRestoreLeftovers(*session, UserFolder, ProgramFolder);
+        confirmFinishedRestore();
+        finishPutBack(session);
         if (CopyCutByUnitLoss || MediaUnread || replugged) {
             // back before a query missed it: the refresh clears the cut zone's files now, and
             // lists what the unit made while it was away (a screen capture)
@@ -513,6 +518,9 @@ void TfrmMapDownloader::timConnectedTimer(QObject *)
     } catch (const std::exception &e) {
         RecoverFromException(e);
     }
+    // an earlier restore finished only in part when the unit was found, or before an update
+    for (const QString &notice : TakeRestoreNotices())
+        ShowDoneMessage(notice);
     FormActivate(this);
 }
 

@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uBackupOnUnit.h"
 #include "uBackupOutcome.h"
 #include "uFormat.h"
 #include "uIniFile.h"
@@ -744,11 +745,8 @@ void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)
             QMessageBox::Ok);
 }
 
-// The in-car units' update: one progress run in this process.
-void TfrmMapDownloader::installInProcess()
+void TfrmMapDownloader::fillInstallContext(TInstallContext &context)
 {
-    const uint8_t type = GetProductType();
-    TInstallContext context;
     context.ProductCode = ProductCode;
     context.LanguageCode = LanguageCode;
     context.DeviceModel = DeviceModel;
@@ -757,6 +755,68 @@ void TfrmMapDownloader::installInProcess()
     QString temp;
     TTempFolder::GetTempFolderPath(temp);
     context.BackupFolder = temp + QStringLiteral("Installation");
+}
+
+void TfrmMapDownloader::finishPutBack(TNavRAPIImpl *session)
+{
+    const uint8_t type = GetProductType();
+    if ((type != 3 && type != 6) || PutBackTried || !session) return;
+    TInstallContext context;
+    fillInstallContext(context);
+    if (!PutBackPending(context.BackupFolder)) return;
+    // not under another command's window: the next query looks again
+    if (QApplication::activeModalWidget()) return;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmProgressDialog *>(top) && top->isVisible()) return;
+    PutBackTried = true; // once each time the unit is found: one that refuses is not asked at every query
+    context.PutBackOnly = true;
+    auto action = std::make_unique<TInstallProgressAction>(session, context);
+    ChildAppRunning = true; // device events wait meanwhile
+    struct TEnd {
+        bool &running;
+        ~TEnd() { running = false; }
+    } end{ChildAppRunning};
+    TfrmProgressDialog::RunProgressAction(std::move(action));
+    if (context.PutBack < 0) return; // none waited for this unit
+    if (!context.Failed) {
+        RefreshAll(); // the maps in memory are back
+        UpdateMapPresenters(DCALayerIndex);
+        const QString text =
+            MessageText(QStringLiteral("PutBackDone"),
+                        QStringLiteral("The files the software update kept on this PC are all on the unit again."));
+        OutputDebugString(QStringLiteral("finishPutBack: ") + text);
+        ShowDoneMessage(text);
+        return;
+    }
+    const QString text =
+        FormatText(MessageText(QStringLiteral("PutBackNotDone"),
+                               QStringLiteral("The files the software update kept on this PC are not all back on the "
+                                              "unit yet (%s).")),
+                   context.Failure) +
+        (context.UnitWentQuiet ? QLatin1Char(' ') + AnswersNowText(QString(), !UnitGone(session, 0)) : QString());
+    OutputDebugString(QStringLiteral("finishPutBack: ") + text);
+    ShowMessageBox(text, QMessageBox::Ok);
+}
+
+void TfrmMapDownloader::confirmFinishedRestore()
+{
+    const QStringList files = TakeFinishedRestore();
+    if (files.isEmpty()) return;
+    const QString text = FormatText(
+        MessageText(QStringLiteral("RestoreFinished"),
+                    QStringLiteral("The restore that was cut short while its files took their places is finished: "
+                                   "%s are on the unit now.")),
+        files.join(QStringLiteral(", ")));
+    OutputDebugString(QStringLiteral("confirmFinishedRestore: ") + text);
+    ShowDoneMessage(text);
+}
+
+// The in-car units' update: one progress run in this process.
+void TfrmMapDownloader::installInProcess()
+{
+    const uint8_t type = GetProductType();
+    TInstallContext context;
+    fillInstallContext(context);
     context.ForceSBLUpdate = mForceSBLupdate && mForceSBLupdate->isChecked();
     TVersionSources sources{type, context.CurrentFolder, DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
     // a version the unit did not say is no version older than any: nothing is loaded on a guess

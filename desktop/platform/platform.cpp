@@ -109,20 +109,28 @@ public:
         const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &pid : pids) {
             bool isPid = false;
-            pid.toInt(&isPid);
+            const qint64 id = pid.toLongLong(&isPid);
             if (!isPid)
                 continue;
-            // the executable's file name; comm is cut to 15 characters by the kernel
-            QString exe = QFileInfo(QFile::symLinkTarget("/proc/" + pid + "/exe")).fileName();
-            if (exe.isEmpty()) {
-                QFile comm("/proc/" + pid + "/comm");
-                if (comm.open(QIODevice::ReadOnly))
-                    exe = QString::fromLocal8Bit(comm.readAll()).trimmed();
-            }
-            if (!exe.isEmpty())
+            if (const QString exe = executableOf(id); !exe.isEmpty())
                 names << exe;
         }
         return names;
+    }
+    QString executableOf(qint64 processId) const override
+    {
+        if (processId <= 0)
+            return {};
+        const QString folder = QStringLiteral("/proc/%1/").arg(processId);
+        // the executable's file name; comm is cut to 15 characters by the kernel, and is all
+        // that another login's process shows
+        QString exe = QFileInfo(QFile::symLinkTarget(folder + "exe")).fileName();
+        if (exe.isEmpty()) {
+            QFile comm(folder + "comm");
+            if (comm.open(QIODevice::ReadOnly))
+                exe = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        }
+        return exe;
     }
 };
 

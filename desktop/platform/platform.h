@@ -25,11 +25,14 @@ public:
     virtual bool acquire() = 0;
 };
 
-// Executable names of the running processes (the process snapshot).
+// The running processes (the process snapshot): their executable names, and the executable of
+// the process with an id (empty when none has it; a system may cut long names, as Linux does to 15
+// characters for another login's processes).
 class IProcessSnapshot {
 public:
     virtual ~IProcessSnapshot() = default;
     virtual QStringList executableNames() const = 0;
+    virtual QString executableOf(qint64 processId) const = 0;
 };
 
 // Size and free bytes of the drive holding a folder; false when it cannot be read.

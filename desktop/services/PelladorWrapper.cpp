@@ -184,6 +184,14 @@ int32_t TPelladorWrapper::PelladorLoadFile(int32_t h, const QString &pcFile, con
 {
     KX_FORWARD(PelladorLoadFile, h, pcFile.toLocal8Bit().constData(), wide(deviceFile));
 }
+int32_t TPelladorWrapper::PelladorGetFileCRC(int32_t h, const std::u16string &deviceFile, uint32_t *crc)
+{
+    KX_FORWARD(PelladorGetFileCRC, h, wide(deviceFile), crc);
+}
+int32_t TPelladorWrapper::PelladorGetLocalFileCRC(int32_t h, const QString &pcFile, uint32_t *crc)
+{
+    KX_FORWARD(PelladorGetLocalFileCRC, h, pcFile.toLocal8Bit().constData(), crc);
+}
 int32_t TPelladorWrapper::PelladorSaveFile(int32_t h, const std::u16string &deviceFile, const QString &pcFile)
 {
     KX_FORWARD(PelladorSaveFile, h, wide(deviceFile), pcFile.toLocal8Bit().constData());

@@ -62,6 +62,8 @@ public:
     int32_t PelladorLoadBootloaderStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes);
     int32_t PelladorLoadGPSFirmwareStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes);
     int32_t PelladorMoveFile(int32_t h, const std::u16string &source, const std::u16string &destination);
+    int32_t PelladorGetFileCRC(int32_t h, const std::u16string &deviceFile, uint32_t *crc);
+    int32_t PelladorGetLocalFileCRC(int32_t h, const QString &pcFile, uint32_t *crc);
     int32_t PelladorGetUploadExitStatus(int32_t h);
     int32_t PelladorGetDownloadExitStatus(int32_t h);
     int32_t PelladorGetLoadBootloaderExitStatus(int32_t h);

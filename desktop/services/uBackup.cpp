@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uBackupActions.h"
 #include "uBackupAs.h"
+#include "uBackupOnUnit.h"
 #include "uBackupRecord.h"
 #include "uException.h"
 #include "uFormat.h"
@@ -251,6 +252,8 @@ void TfrmBackup::btnRestoreClick()
         action->SetItemFolder(folder);
         action->Outcome = &outcome;
         TfrmProgressDialog::RunProgressAction(std::move(action));
+        // an earlier restore it finished first, as far as the unit still held it
+        for (const QString &notice : TakeRestoreNotices()) ShowMessage(notice);
         if (const QString text = RestoreOutcomeText(name, outcome); !text.isEmpty()) ShowMessage(text);
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);

@@ -3,6 +3,7 @@
 // cancel check every poll.
 #include "uBackupActions.h"
 
+#include "md5.h"
 #include "uBackupOnUnit.h"
 #include "uBackupRecord.h"
 #include "uFormat.h"
@@ -13,6 +14,7 @@
 #include "uTempFolder.h"
 #include "uTransferError.h"
 #include "uUnitAnswer.h"
+#include "uUnitNames.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -85,7 +87,7 @@ void makeDeviceParents(TNavRAPIImpl &session, const QString &devicePath)
 
 // The other files of a refused file's group leave the backup: an earlier version, which reads no
 // record of refusals, would restore them alone, and a group restored in part is split.
-void leaveOutGroupsOfRefused(const QString &work, QStringList &copied, TBackupOutcome &out, const QString &catalogPath)
+void leaveOutGroupsOfRefused(const TUnitNames &names, QStringList &copied, TBackupOutcome &out, const QString &catalogPath)
 {
     const auto key = [](const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')).toLower(); };
     QStringList refused;
@@ -97,11 +99,17 @@ void leaveOutGroupsOfRefused(const QString &work, QStringList &copied, TBackupOu
             for (qsizetype i = copied.size() - 1; i >= 0; --i) {
                 if (key(copied[i]) != key(f)) continue;
                 QString path;
-                if (PathInside(work, copied[i], path)) QFile::remove(path);
+                if (names.FindPcPath(copied[i], path)) QFile::remove(path);
                 out.LeftOut << copied.takeAt(i);
             }
         }
     }
+}
+
+// The name of a unit's file as the unit has it, not its copy's (which may be a safe one).
+QString ownName(const QString &unitPath)
+{
+    return unitPath.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
 }
 
 } // namespace
@@ -209,9 +217,11 @@ void TBackupProgressAction::Execute()
     };
     QList<TItem> items;
     qint64 total = 0;
+    // a name a PC cannot hold goes under a safe one, the unit's own recorded beside it
+    TUnitNames names(work, {kBackupUnitFile, QLatin1String(kBackupRecordFile)});
     for (const QString &f : Job.FileList) {
         QString destination;
-        if (!PathInside(work, f, destination)) continue; // a catalogue name that would leave the backup's folder
+        if (!names.PcPath(f, destination)) continue; // a catalogue name that would leave the backup's folder
         const QString devicePath = Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
         qint64 size = 0;
         // missing only when the unit answered that it has none; a unit that does not answer
@@ -236,8 +246,8 @@ void TBackupProgressAction::Execute()
     try {
         for (TItem &item : items) {
             stopIfCancelled();
-            Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
-                                  QFileInfo(item.destination).fileName() + QStringLiteral("..."));
+            Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') + ownName(item.name) +
+                                  QStringLiteral("..."));
             int32_t exitCode = -1, refusal = -1;
             bool whole = false, gone = false, vanished = false;
             // a copy that failed is asked for again while the unit answers: a slipped cable is
@@ -286,8 +296,8 @@ void TBackupProgressAction::Execute()
         out.Cancelled = true;
     }
     if (out.Cancelled || out.UnitLost || out.NoRoom) return giveUp();
-    leaveOutGroupsOfRefused(work, copied, out, CatalogPath);
-    if (!WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
+    leaveOutGroupsOfRefused(names, copied, out, CatalogPath);
+    if (!names.Save() || !WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
         out.WriteFailed = true;
         return giveUp();
     }
@@ -357,9 +367,10 @@ void TRestoreProgressAction::Execute()
     };
     QList<TItem> items;
     qint64 total = 0;
+    const TUnitNames names(folder); // an earlier version's backup holds each file under its own name
     for (const QString &f : Job.FileList) {
         QString source;
-        if (!PathInside(folder, f, source) || !QFileInfo(source).isFile()) continue;
+        if (!names.FindPcPath(f, source) || !QFileInfo(source).isFile()) continue;
         const qint64 size = TTempFolder::GetFileSize(source);
         total += size;
         items.push_back({f, source, Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\')), size});
@@ -409,8 +420,16 @@ void TRestoreProgressAction::Execute()
     RemoveRestoreLeftovers(*session, devicePaths);
     // Marked on the unit itself, which every program reaching it sees, before anything is sent.
     TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
-    for (const TItem &item : items) mark.Files.append({item.devicePath, item.size});
+    for (const TItem &item : items) {
+        // what tells the backup's file from the unit's old one of the same size
+        TMD5Digest digest{};
+        mark.Files.append({item.devicePath, item.size, MD5File(item.source, digest) ? MD5DigestToHex(digest) : QString()});
+    }
+    // named should the restore be left for another program to finish and its copies there go
+    mark.BackupName = ItemName();
+    mark.BackupFolder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     const int quiet = session->UnansweredConnects;
+    NoteOwnMoves(mark, {}); // none yet of this restore, whose mark may read as an earlier one's
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
         // a unit back by now was still away meanwhile: no mark it refused
         if (session->UnansweredConnects != quiet || !UnitAnswers(*session)) return lostWhileSending();
@@ -429,7 +448,7 @@ void TRestoreProgressAction::Execute()
             Dialog->SetMinorTitle(
                 FormatText(LangText(QStringLiteral("TRestoreProgressAction"), QStringLiteral("ProgressDialog"),
                                     QStringLiteral("MinorTitle"), QStringLiteral("%s...")),
-                           QFileInfo(item.source).fileName()));
+                           ownName(item.name)));
             const QString temporary = RestoreTemporaryName(item.devicePath);
             bool whole = false;
             for (int attempt = 0; attempt < kUnitAskTries && !whole; ++attempt) {
@@ -481,13 +500,19 @@ void TRestoreProgressAction::Execute()
     }
     QList<const TItem *> waiting = arrived;
     bool lost = false;
+    QStringList moved;
     // a second round once a unit that did not answer is back: the rest need not wait
     for (int round = 0; round < 2 && !waiting.isEmpty(); ++round) {
         if (round > 0 && !UnitConnects(*session)) break;
         lost = false;
         for (qsizetype i = 0; i < waiting.size() && !lost;) {
             switch (MoveIntoPlace(*session, waiting[i]->devicePath, waiting[i]->size)) {
-            case TUnitAnswer::Yes: out.Restored << waiting[i]->name; waiting.removeAt(i); break;
+            case TUnitAnswer::Yes:
+                moved << waiting[i]->devicePath;
+                NoteOwnMoves(mark, moved);
+                out.Restored << waiting[i]->name;
+                waiting.removeAt(i);
+                break;
             case TUnitAnswer::None: lost = true; break;
             case TUnitAnswer::No: ++i; break;
             }

@@ -3,6 +3,7 @@
 
 #include "Commons.h"
 #include "uBackupCatalog.h"
+#include "uBackupOutcome.h"
 #include "uIniFile.h"
 #include "platform.h"
 #include "uNavRAPIImpl.h"
@@ -10,10 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <utility>
 
 namespace {
 
 bool cutPending = false;
+QStringList movedByLooks, finishedRestore; // put in place at the next connection; said once all are
 
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
@@ -36,43 +40,67 @@ bool removeOtherLeftovers(TNavRAPIImpl &session)
 // False when the unit went before all were looked at.
 bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
 {
-    for (const QString &path : devicePaths) {
-        const QString temporary = RestoreTemporaryName(path);
-        try {
-            const TUnitAnswer has = UnitHasFile(session, temporary, 0);
-            if (has == TUnitAnswer::None || (has == TUnitAnswer::Yes && !session.DeleteFile(temporary, 0)))
-                return false;
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
+    for (const QString &path : devicePaths)
+        if (!DeleteUnitFile(session, RestoreTemporaryName(path))) return false;
     return true;
 }
 
-// Puts the earlier restore's whole temporaries in place; Clear once none is left.
-TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark)
+QStringList notices;
+
+// The files this program's latest restore moved into place, by its mark (two restores a second
+// apart have the same one: each starts its list empty).
+struct {
+    QString owner, started;
+    QStringList moved;
+} ownMoves;
+
+QString startedText(const TRestoreMark &mark) { return mark.Started.toUTC().toString(Qt::ISODate); }
+
+bool movedHere(const TRestoreMark &mark, const QString &devicePath)
+{
+    return ownMoves.owner == mark.Owner && ownMoves.started == startedText(mark) && ownMoves.moved.contains(devicePath);
+}
+
+QString shownName(const QString &devicePath, const QString &prefix)
+{
+    return devicePath.startsWith(prefix, Qt::CaseInsensitive) ? devicePath.mid(prefix.size()) : devicePath;
+}
+
+// Puts the earlier restore's whole temporaries in place; Clear once every file is judged. A file
+// whose temporary is gone or cut short is the backup's only when the unit's own file is it.
+TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, const QString &prefix, TRestoreSplit &split,
+                           QStringList &moved)
 {
     for (const TRestoreMarkFile &file : mark.Files) {
-        const QString temporary = RestoreTemporaryName(file.DevicePath);
+        const QString temporary = RestoreTemporaryName(file.DevicePath), name = shownName(file.DevicePath, prefix);
         qint64 size = -1;
         switch (UnitHasFile(session, temporary, 0, &size)) {
         case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
-        case TUnitAnswer::No: continue; // in place already
-        case TUnitAnswer::Yes: break;
-        }
-        if (size != file.Size) { // not the whole file the mark names: nobody's to put in place
-            bool deleted = false;
-            try {
-                deleted = session.DeleteFile(temporary, 0);
-            } catch (const std::exception &) {
+        case TUnitAnswer::No: break; // in place already, or gone
+        case TUnitAnswer::Yes:
+            if (size == file.Size) {
+                const TUnitAnswer placed = MoveIntoPlace(session, file.DevicePath, file.Size);
+                if (placed == TUnitAnswer::None) return TRestoreSettle::NoAnswer;
+                if (placed == TUnitAnswer::No) return TRestoreSettle::Stuck;
+                split.Restored << name;
+                moved << file.DevicePath;
+                continue;
             }
-            if (!deleted) return UnitAnswers(session) ? TRestoreSettle::Stuck : TRestoreSettle::NoAnswer;
+            // not the whole file the mark names: nobody's to put in place
+            if (!DeleteUnitFile(session, temporary))
+                return UnitAnswers(session) ? TRestoreSettle::Stuck : TRestoreSettle::NoAnswer;
+            break;
+        }
+        if (movedHere(mark, file.DevicePath)) {
+            split.Restored << name;
             continue;
         }
-        switch (MoveIntoPlace(session, file.DevicePath, file.Size)) {
+        // a temporary an earlier version deleted, or one cut short, left the unit's own file: once
+        // taken for placed, a group stayed half old and half new without a word
+        switch (UnitHoldsMarkedFile(session, file)) {
         case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
-        case TUnitAnswer::No: return TRestoreSettle::Stuck;
-        case TUnitAnswer::Yes: break;
+        case TUnitAnswer::Yes: split.Restored << name; break;
+        case TUnitAnswer::No: split.NotRestored << name; break;
         }
     }
     return TRestoreSettle::Clear;
@@ -122,15 +150,36 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
     case TUnitAnswer::Yes: break;
     }
     if (RestoreOwnerWorks(mark)) return TRestoreSettle::OtherWorks;
+    TRestoreSplit split;
     if (mark.Moving) {
-        if (const TRestoreSettle done = finishMoves(session, mark); done != TRestoreSettle::Clear) return done;
+        if (const TRestoreSettle done = finishMoves(session, mark, prefix, split, movedByLooks); done != TRestoreSettle::Clear)
+            return done;
     } else {
         QStringList paths;
         for (const TRestoreMarkFile &file : mark.Files) paths << file.DevicePath;
         if (!removeTemporaries(session, paths)) return TRestoreSettle::NoAnswer;
     }
-    // last: a cut before it leaves the mark for the next look
-    return DropRestoreMark(session, prefix) ? TRestoreSettle::Clear : TRestoreSettle::NoAnswer;
+    if (!split.NotRestored.isEmpty()) {
+        TDeviceInformation info;
+        if (!UnitInformation(session, info)) return TRestoreSettle::NoAnswer; // told at the next look
+        split.UnitName = info.DeviceName;
+        split.BackupName = mark.BackupName;
+        split.BackupFolder = mark.BackupFolder;
+        if (const QString host = RestoreOwnerHost(mark); host != QSysInfo::machineHostName()) split.Host = host;
+    }
+    // last, its own name first: a cut before leaves it for the next look, which judges the files
+    // again; once it is gone nobody will, so it is told then
+    if (!DeleteUnitFile(session, RestoreMarkPath(prefix, mark.Moving))) return TRestoreSettle::NoAnswer;
+    // the user was told these files wait on the unit: the window says they took their places, or,
+    // where some could not, which did and which did not
+    if (!split.NotRestored.isEmpty()) {
+        notices << RestoreSplitText(split);
+        movedByLooks.clear();
+    } else {
+        finishedRestore << std::exchange(movedByLooks, {});
+    }
+    return DeleteUnitFile(session, RestoreMarkPath(prefix, !mark.Moving)) ? TRestoreSettle::Clear
+                                                                          : TRestoreSettle::NoAnswer;
 }
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder)
@@ -160,6 +209,15 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
     cutPending = true;
 }
 
+QStringList TakeFinishedRestore() { return std::exchange(finishedRestore, {}); }
+
 void NoteRestoreCut() { cutPending = true; }
+
+void NoteOwnMoves(const TRestoreMark &mark, const QStringList &devicePaths)
+{
+    ownMoves = {mark.Owner, startedText(mark), devicePaths};
+}
+
+QStringList TakeRestoreNotices() { return std::exchange(notices, {}); }
 
 bool RestoreCutPending() { return cutPending; }

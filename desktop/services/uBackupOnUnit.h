@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class TNavRAPIImpl;
+struct TRestoreMark;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
@@ -27,8 +28,15 @@ enum class TRestoreSettle {
 };
 // What an earlier restore left under the device prefix (its mark names it): one cut while its
 // files took their places is finished, never undone, so no group stays half old and half new;
-// one cut while it sent has its temporaries removed.
+// one cut while it sent has its temporaries removed. Where its temporaries were gone or cut short
+// it is finished as far as the whole ones go, and a notice says which files are the backup's,
+// which the unit's own, and where the backup is (TakeRestoreNotices).
 TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
+// The files this program's restore has moved into place so far (none once its mark is moving):
+// finishing that restore later needs no fetch of them to tell them from the unit's own.
+void NoteOwnMoves(const TRestoreMark &mark, const QStringList &devicePaths);
+// The notices of earlier restores settled since the last call, for the window to show.
+QStringList TakeRestoreNotices();
 // The same for every file of the user's catalogue (else the shipped one) under the product's
 // prefix: what the main window does when a unit connects, and when it finds the unit of a cut
 // restore answering again.
@@ -36,6 +44,9 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, co
 // A temporary another command (a software update) left where the unit went: removed with the
 // restore's when the window next finds the unit.
 void NoteUnitLeftover(const QString &temporary, uint8_t area);
+// The files of a restore cut while they took their places that a settling put in place since
+// the last call: the window says so.
+QStringList TakeFinishedRestore();
 // Set when a restore lost its unit with temporaries on it, cleared once they are removed.
 void NoteRestoreCut();
 bool RestoreCutPending();

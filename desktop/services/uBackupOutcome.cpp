@@ -147,3 +147,29 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
                BackupFormText("NotRestoredFiles", "Not restored: %s. These files on the unit are as they were."),
                {joinedFiles(o.NotRestored)});
 }
+
+QString RestoreSplitText(const TRestoreSplit &s)
+{
+    QString text = FormatTexts(BackupFormText("SplitRestore", "A restore to %s that was cut off could not be finished "
+                                                              "whole: some of the files it had left there to take "
+                                                              "their places were gone or cut short."),
+                               {s.UnitName.isEmpty() ? BackupFormText("YourUnit", "your Wyv") : s.UnitName});
+    if (!s.Restored.isEmpty())
+        text += QLatin1Char(' ') + FormatTexts(BackupFormText("RestoredFiles", "Restored: %s."), {joinedFiles(s.Restored)});
+    text += QLatin1Char(' ') + FormatTexts(BackupFormText("SplitNotRestored", "Not restored: %s. These are the "
+                                                                             "unit's own files, not the backup's."),
+                                           {joinedFiles(s.NotRestored)});
+    if (s.BackupName.isEmpty())
+        return text + QLatin1Char(' ') +
+               BackupFormText("SplitBackupUnknown", "The backup they came from holds them whole: restore it again to "
+                                                    "put them all on the unit.");
+    if (s.Host.isEmpty())
+        return text + QLatin1Char(' ') +
+               FormatTexts(BackupFormText("SplitBackupHere", "The backup \"%s\" on this PC holds them whole, in %s: "
+                                                             "restore it again to put them all on the unit."),
+                           {s.BackupName, s.BackupFolder});
+    return text + QLatin1Char(' ') +
+           FormatTexts(BackupFormText("SplitBackupThere", "The backup \"%s\" on the PC %s holds them whole, in %s: "
+                                                          "restore it again there to put them all on the unit."),
+                       {s.BackupName, s.Host, s.BackupFolder});
+}

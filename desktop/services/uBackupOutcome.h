@@ -25,8 +25,19 @@ struct TBackupOutcome {
     QStringList NotRestored; // left on the unit as they were
 };
 
+// An earlier restore found cut on the unit whose copies there were gone or cut short for some
+// files: it is finished as far as they allow, and the user is told what is where.
+struct TRestoreSplit {
+    QString UnitName;
+    QString BackupName, BackupFolder; // empty: an earlier version's mark does not say
+    QString Host;                     // the PC the backup is on; empty: this one
+    QStringList Restored;             // the backup's files on the unit now
+    QStringList NotRestored;          // the unit's own files, not the backup's
+};
+
 QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
+QString RestoreSplitText(const TRestoreSplit &split);
 
 // A text of the backup forms ("frmBackup" of the language table), or the English default.
 QString BackupFormText(const char *ident, const char *def = "");

@@ -5,6 +5,7 @@
 #include "md5.h"
 #include "uBackupCatalog.h"
 #include "uIniFile.h"
+#include "uUnitNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,15 @@ QString recordPath(const QString &folder) { return folder + QLatin1Char('/') + Q
 // One spelling per file whatever separator the catalogue used.
 QString recordKey(const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
+// A file's key is its copy's name below the folder: the unit's own where the PC holds it (as the
+// earlier versions' keys), else its safe name. The unit's names that differ only in case, or in a
+// trailing blank, were one key of the INI file, and the record with one key short vouched for none;
+// an "=" ended the key.
+QString copyKey(const QString &folder, const QString &copy)
+{
+    return recordKey(QDir(folder).relativeFilePath(copy)).replace(QLatin1Char('='), QLatin1String("%003D"));
+}
+
 QString digestOf(const QString &path)
 {
     TMD5Digest digest{};
@@ -36,13 +46,14 @@ bool WriteBackupRecord(const QString &folder, const QStringList &names, const QS
 {
     TIniFile record(recordPath(folder));
     record.WriteInteger(kRecordSection, QStringLiteral("Files"), int(names.size()));
+    const TUnitNames copies(folder);
     for (const QString &name : names) {
         QString path;
-        if (!PathInside(folder, name, path)) return false;
+        if (!copies.FindPcPath(name, path)) return false;
         const QString digest = digestOf(path);
         if (digest.isEmpty()) return false;
-        record.WriteString(kSizes, recordKey(name), QString::number(QFileInfo(path).size()));
-        record.WriteString(kDigests, recordKey(name), digest);
+        record.WriteString(kSizes, copyKey(folder, path), QString::number(QFileInfo(path).size()));
+        record.WriteString(kDigests, copyKey(folder, path), digest);
     }
     for (const QString &name : refused) record.WriteString(kRefused, recordKey(name), QStringLiteral("1"));
     return record.UpdateFile();
@@ -66,16 +77,18 @@ QStringList UnwholeBackupFiles(const QString &folder, const QStringList &names)
     const bool recordWhole =
         counted && record.ReadSection(kSizes).size() == files && record.ReadSection(kDigests).size() == files;
     QStringList unwhole;
+    const TUnitNames copies(folder);
     for (const QString &name : names) {
         QString path;
-        const bool held = PathInside(folder, name, path) && QFileInfo(path).isFile();
-        const QString size = record.ReadString(kSizes, recordKey(name), QString());
+        if (!copies.FindPcPath(name, path)) continue;
+        const bool held = QFileInfo(path).isFile();
+        const QString size = record.ReadString(kSizes, copyKey(folder, path), QString());
         if (!recordWhole) {
             if (held) unwhole << name;
         } else if (size.isEmpty()) {
             if (held) unwhole << name; // a file the backup never copied
         } else if (!held || QString::number(QFileInfo(path).size()) != size ||
-                   digestOf(path).compare(record.ReadString(kDigests, recordKey(name), QString()),
+                   digestOf(path).compare(record.ReadString(kDigests, copyKey(folder, path), QString()),
                                           Qt::CaseInsensitive) != 0) {
             unwhole << name;
         }

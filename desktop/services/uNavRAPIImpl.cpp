@@ -607,6 +607,17 @@ bool TNavRAPIImpl::MoveDirectory(const QString &source, const QString &destinati
     return ok;
 }
 
+bool TNavRAPIImpl::FileCRC(const QString &path, TStorageArea area, uint32_t &crc)
+{
+    if (!IsDeviceArea(area)) return LocalFileCRC(cardPath(path), crc);
+    return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorGetFileCRC(DeviceHandle, toUtf16(rootFor(area) + path), &crc); }));
+}
+
+bool TNavRAPIImpl::LocalFileCRC(const QString &pcPath, uint32_t &crc)
+{
+    return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorGetLocalFileCRC(DeviceHandle, HostPath(pcPath), &crc); }));
+}
+
 bool TNavRAPIImpl::moveCardTree(const QString &source, const QString &destination, QStringList &emptied)
 {
     const QFileInfoList entries = QDir(HostPath(source)).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

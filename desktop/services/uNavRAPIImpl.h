@@ -93,6 +93,10 @@ public:
     bool PushFile(const QString &pcPath, const QString &devicePath, TStorageArea area);
     bool MoveFile(const QString &source, const QString &destination, TStorageArea area);
     bool MoveDirectory(const QString &source, const QString &destination, TStorageArea area);
+    // The CRC-32 of a file of the area, and of a PC file worked out by the library the same way:
+    // a copy is whole when the two agree. False when it could not be read.
+    bool FileCRC(const QString &path, TStorageArea area, uint32_t &crc);
+    bool LocalFileCRC(const QString &pcPath, uint32_t &crc);
 
     void GetPullStatus(bool &active, int32_t &fileBytes, int32_t &doneBytes);
     void GetPushStatus(bool &active, int32_t &fileBytes, int32_t &doneBytes);

@@ -4,6 +4,7 @@
 
 #include "uFormat.h"
 #include "uIniFile.h"
+#include "uUnitNames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,9 +89,10 @@ bool holdsRestorableFile(const QString &folder, const QStringList &groupFiles)
     QStringList files;
     if (!filesBelow(folder, files) || files.isEmpty()) return false;
     if (groupFiles.isEmpty()) return true;
+    const TUnitNames copies(folder);
     for (const QString &name : groupFiles) {
         QString path;
-        if (PathInside(folder, name, path) && QFileInfo(path).isFile()) return true;
+        if (copies.FindPcPath(name, path) && QFileInfo(path).isFile()) return true;
     }
     return false;
 }

@@ -2,13 +2,16 @@
 // from sending to moving by one rename, and judged stale once its program is gone.
 #include "uRestoreMark.h"
 
-#include "uIniFile.h"
+#include "md5.h"
+#include "platform.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
@@ -30,19 +33,16 @@ QString markFolder(const QString &prefix)
 
 QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
-// Whether a process of that id runs that program now (a reused id runs another).
+// Whether a process of that id runs that program now (a reused id runs another). Asked of the
+// system's process snapshot, whatever the system: a mark of a program that ended never blocks.
 bool processRuns(qint64 pid, const QString &program)
 {
-    if (pid <= 0) return false;
-#ifdef Q_OS_LINUX
-    // readable for another login's processes too; the kernel keeps 15 characters of the name
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly)) return false;
-    return QString::fromLocal8Bit(comm.readAll()).trimmed() == program.left(15);
-#else
-    Q_UNUSED(program);
-    return true; // the mark's age alone ends it
-#endif
+    if (pid <= 0 || !Platform().processes) return false;
+    const QString running = Platform().processes->executableOf(pid);
+    if (running.isEmpty()) return false;
+    // a system that cuts long names (Linux, to 15 characters) shows the start of it
+    return running.compare(program, Qt::CaseInsensitive) == 0 ||
+           (running.size() >= 15 && program.startsWith(running, Qt::CaseInsensitive));
 }
 
 void waitForTransfer(TNavRAPIImpl &session, bool pull)
@@ -86,30 +86,63 @@ QByteArray markText(const TRestoreMark &mark)
                       mark.Started.toUTC().toString(Qt::ISODate).toUtf8() +
                       "\r\nFiles=" + QByteArray::number(mark.Files.size()) + "\r\n[Files]\r\n";
     for (qsizetype i = 0; i < mark.Files.size(); ++i)
-        text += QByteArray::number(i + 1) + '=' + mark.Files[i].DevicePath.toUtf8() + ',' +
+        // read back in the PC's 8-bit code page: a name beyond ASCII went in UTF-8 and came back another
+        text += QByteArray::number(i + 1) + '=' + UnitNameText(mark.Files[i].DevicePath, true) + ',' +
                 QByteArray::number(mark.Files[i].Size) + "\r\n";
+    // sections of their own: an earlier version reads the file lines above as they always were
+    text += "[Digests]\r\n";
+    for (qsizetype i = 0; i < mark.Files.size(); ++i)
+        if (!mark.Files[i].Digest.isEmpty())
+            text += QByteArray::number(i + 1) + '=' + mark.Files[i].Digest.toLatin1() + "\r\n";
+    text += "[Backup]\r\nName=" + mark.BackupName.toUtf8() + "\r\nFolder=" + mark.BackupFolder.toUtf8() + "\r\n";
     return text + "[End]\r\nWhole=1\r\n"; // last: a mark cut short lacks it
 }
 
+// Earlier versions wrote names in UTF-8 (this one escapes what is not ASCII): read so, not in the
+// PC's code page (a file or folder name
+// with an accent would name no file on the unit).
 TRestoreMark parseMark(const QString &pcPath)
 {
-    const TIniFile ini(pcPath);
-    TRestoreMark mark;
-    const QString restore = QStringLiteral("Restore"), files = QStringLiteral("Files");
-    mark.Owner = ini.ReadString(restore, QStringLiteral("Owner"), QString());
-    mark.Started = QDateTime::fromString(ini.ReadString(restore, QStringLiteral("Started"), QString()), Qt::ISODate);
-    const int count = ini.ReadInteger(restore, files, -1);
-    for (int i = 1; i <= count; ++i) {
-        const QString line = ini.ReadString(files, QString::number(i), QString());
-        const qsizetype comma = line.lastIndexOf(QLatin1Char(','));
-        if (comma > 0) mark.Files.append({line.left(comma), line.mid(comma + 1).toLongLong()});
+    QHash<QString, QString> values;
+    QFile file(pcPath);
+    if (file.open(QIODevice::ReadOnly)) {
+        QString section;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+                section = t.mid(1, t.size() - 2).trimmed().toLower();
+                continue;
+            }
+            const qsizetype eq = t.indexOf(QLatin1Char('='));
+            if (eq > 0) values.insert(section + QLatin1Char('\n') + t.left(eq).trimmed().toLower(), t.mid(eq + 1).trimmed());
+        }
     }
-    mark.Whole = ini.ReadString(QStringLiteral("End"), QStringLiteral("Whole"), QString()) == QStringLiteral("1") &&
-                 mark.Files.size() == count;
+    const auto value = [&values](const char *section, const QString &key) {
+        return values.value(QLatin1String(section) + QLatin1Char('\n') + key.toLower());
+    };
+    TRestoreMark mark;
+    mark.Owner = value("restore", QStringLiteral("Owner"));
+    mark.Started = QDateTime::fromString(value("restore", QStringLiteral("Started")), Qt::ISODate);
+    bool counted = false;
+    const int count = value("restore", QStringLiteral("Files")).toInt(&counted);
+    for (int i = 1; counted && i <= count; ++i) {
+        const QString line = value("files", QString::number(i));
+        const qsizetype comma = line.lastIndexOf(QLatin1Char(','));
+        if (comma > 0)
+            mark.Files.append({UnitNameFromText(line.left(comma).toUtf8()), line.mid(comma + 1).toLongLong(),
+                               value("digests", QString::number(i))});
+    }
+    mark.BackupName = value("backup", QStringLiteral("Name"));
+    mark.BackupFolder = value("backup", QStringLiteral("Folder"));
+    mark.Whole = value("end", QStringLiteral("Whole")) == QStringLiteral("1") && counted && mark.Files.size() == count;
     return mark;
 }
 
+QString localMarkCopy() { return QDir(QDir::tempPath()).filePath(QStringLiteral("restoremarkXXXXXX.ini")); }
+
 } // namespace
+
+QString RestoreOwnerHost(const TRestoreMark &mark) { return mark.Owner.section(QLatin1Char('|'), 0, 0); }
 
 QString ThisRestoreOwner()
 {
@@ -144,7 +177,7 @@ TUnitAnswer ReadRestoreMark(TNavRAPIImpl &session, const QString &prefix, TResto
         moving = moving || item.Name.compare(kMoving, Qt::CaseInsensitive) == 0;
     }
     if (!sending && !moving) return TUnitAnswer::No;
-    QTemporaryFile local(QDir(QDir::tempPath()).filePath(QStringLiteral("restoremarkXXXXXX.ini")));
+    QTemporaryFile local(localMarkCopy());
     if (!local.open()) return TUnitAnswer::None;
     local.close();
     // a mark cut short is read as it is: whole or not, its owner decides whether it still counts
@@ -157,7 +190,7 @@ TUnitAnswer ReadRestoreMark(TNavRAPIImpl &session, const QString &prefix, TResto
 
 bool WriteRestoreMark(TNavRAPIImpl &session, const QString &prefix, const TRestoreMark &mark)
 {
-    QTemporaryFile local(QDir(QDir::tempPath()).filePath(QStringLiteral("restoremarkXXXXXX.ini")));
+    QTemporaryFile local(localMarkCopy());
     if (!local.open() || local.write(markText(mark)) < 0 || !local.flush()) return false;
     local.close();
     return AskUnit(session, [&] { return pushOnce(session, local.fileName(), RestoreMarkPath(prefix, false)); });
@@ -182,15 +215,38 @@ TUnitAnswer CommitRestoreMark(TNavRAPIImpl &session, const QString &prefix)
     return TUnitAnswer::No;
 }
 
+bool DeleteUnitFile(TNavRAPIImpl &session, const QString &path)
+{
+    return AskUnit(session, [&] {
+        const TUnitAnswer has = UnitHasFile(session, path, 0);
+        return has == TUnitAnswer::No || (has == TUnitAnswer::Yes && session.DeleteFile(path, 0));
+    });
+}
+
 bool DropRestoreMark(TNavRAPIImpl &session, const QString &prefix)
 {
-    for (const bool moving : {true, false}) {
-        const QString path = RestoreMarkPath(prefix, moving);
-        const bool gone = AskUnit(session, [&] {
-            const TUnitAnswer has = UnitHasFile(session, path, 0);
-            return has == TUnitAnswer::No || (has == TUnitAnswer::Yes && session.DeleteFile(path, 0));
-        });
-        if (!gone) return false;
-    }
+    for (const bool moving : {true, false})
+        if (!DeleteUnitFile(session, RestoreMarkPath(prefix, moving))) return false;
     return true;
+}
+
+TUnitAnswer UnitHoldsMarkedFile(TNavRAPIImpl &session, const TRestoreMarkFile &file)
+{
+    qint64 size = -1;
+    const TUnitAnswer has = UnitHasFile(session, file.DevicePath, 0, &size);
+    if (has != TUnitAnswer::Yes) return has;
+    if (size != file.Size) return TUnitAnswer::No;
+    if (file.Digest.isEmpty()) return TUnitAnswer::Yes; // as much as an earlier version's mark tells
+    // the unit's old file may be as big as the new one: only its bytes tell them apart
+    QTemporaryFile local(localMarkCopy());
+    if (!local.open()) return TUnitAnswer::None;
+    local.close();
+    TMD5Digest digest{};
+    const bool fetched = AskUnit(session, [&] {
+        return pullOnce(session, file.DevicePath, local.fileName()) && QFileInfo(local.fileName()).size() == size;
+    });
+    // a file the unit will not give is not known to be the backup's
+    if (!fetched) return UnitAnswers(session) ? TUnitAnswer::No : TUnitAnswer::None;
+    if (!MD5File(local.fileName(), digest)) return TUnitAnswer::None;
+    return MD5DigestToHex(digest).compare(file.Digest, Qt::CaseInsensitive) == 0 ? TUnitAnswer::Yes : TUnitAnswer::No;
 }

@@ -14,6 +14,7 @@ class TNavRAPIImpl;
 struct TRestoreMarkFile {
     QString DevicePath; // the file's own name; its temporary is RestoreTemporaryName of it
     qint64 Size = 0;    // of the whole temporary
+    QString Digest = {}; // MD5 of the whole file in hex; empty in an earlier version's mark
 };
 
 struct TRestoreMark {
@@ -22,10 +23,16 @@ struct TRestoreMark {
     QList<TRestoreMarkFile> Files;
     bool Moving = false; // every temporary was whole: the restore is finished, never undone
     bool Whole = false;  // read to its end (a write the cable cut leaves it short)
+    // The backup on the owner's PC that holds the files whole (empty for the update's put-back,
+    // and in an earlier version's mark): named when a restore cannot be finished from the unit.
+    QString BackupName = {};
+    QString BackupFolder = {};
 };
 
 // This program's owner text.
 QString ThisRestoreOwner();
+// The PC the mark's owner ran on.
+QString RestoreOwnerHost(const TRestoreMark &mark);
 // Whether the program the mark names may be working on the unit now: another program running on
 // this PC, or this one while a restore of its own is under way. A mark older than a restore can
 // take is nobody's.
@@ -49,5 +56,11 @@ bool WriteRestoreMark(TNavRAPIImpl &session, const QString &prefix, const TResto
 // The sending mark becomes the moving one in one step. Yes: it did; No: the unit refused while it
 // answered; None: no answer.
 TUnitAnswer CommitRestoreMark(TNavRAPIImpl &session, const QString &prefix);
+// Deletes a file of the unit's memory, asked again across a slipped cable; true once the unit
+// answered that it has none (also when only the answer to the deletion was lost).
+bool DeleteUnitFile(TNavRAPIImpl &session, const QString &path);
 // Removes either mark; false when the unit did not answer.
 bool DropRestoreMark(TNavRAPIImpl &session, const QString &prefix);
+// Whether the unit's own file is the one the mark names: as big, and of its digest when the mark
+// has one (the file is fetched for it). Yes; No: another file or none; None: no answer.
+TUnitAnswer UnitHoldsMarkedFile(TNavRAPIImpl &session, const TRestoreMarkFile &file);

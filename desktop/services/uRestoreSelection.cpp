@@ -7,6 +7,7 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uUnitNames.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -56,6 +57,7 @@ void TfrmRestoreSelection::FormShow()
     const auto wasRefused = [&refused](const QString &name) {
         return refused.contains(QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')), Qt::CaseInsensitive);
     };
+    const TUnitNames copies(BackupFolderPath); // the backup's names for the unit's
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(CatalogPath))) {
         // a group with a file the unit would not give is not whole in this backup: restored, it
         // would join old and new
@@ -65,7 +67,7 @@ void TfrmRestoreSelection::FormShow()
         QStringList held;
         for (const QString &name : g.Files) {
             QString path;
-            if (PathInside(BackupFolderPath, name, path) && QFileInfo(path).isFile()) held << name;
+            if (copies.FindPcPath(name, path) && QFileInfo(path).isFile()) held << name;
         }
         if (held.isEmpty()) continue;
         auto *item = new QListWidgetItem(g.Caption, cbxFileSelection);

@@ -18,8 +18,12 @@ QString listingRoot(TNavRAPIImpl &session, TStorageArea area)
     return root;
 }
 
+// The entry of that very name first: a unit may hold names that differ only in case, and the
+// first of them listed was taken for each (its size, its being a folder).
 const TFileListItem *entryNamed(const TFileList &list, const QString &name)
 {
+    for (const TFileListItem &item : list)
+        if (item.Name == name) return &item;
     for (const TFileListItem &item : list)
         if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return &item;
     return nullptr;
@@ -96,6 +100,11 @@ TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea
             return true;
         }
         answer = locate(session, area, parts, entry);
+        // listed in another case only: the unit's own lookup says whether it finds the file by this
+        // name (one that tells names apart by case holds another file)
+        if (answer == TUnitAnswer::Yes && entry.Name != parts.last() && TNavRAPIImpl::IsDeviceArea(area) &&
+            !session.FileExists(path, area))
+            answer = UnitAnswers(session) ? TUnitAnswer::No : TUnitAnswer::None;
         return answer != TUnitAnswer::None;
     };
     if (!AskArea(session, area, ask)) return TUnitAnswer::None;

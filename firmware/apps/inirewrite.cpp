@@ -1,7 +1,6 @@
 #include "apps/inirewrite.h"
 
 #include "apps/filereplace.h"
-#include "apps/main.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -31,6 +30,7 @@ void put(Out &o, const char *text, int n)
 void put(Out &o, const char *text) { put(o, text, static_cast<int>(std::strlen(text))); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // [begin, end) without surrounding blanks equals text, ignoring case.
 bool sameName(const char *begin, const char *end, const char *text)
@@ -38,7 +38,11 @@ bool sameName(const char *begin, const char *end, const char *text)
     while (begin < end && blank(*begin)) ++begin;
     while (end > begin && blank(end[-1])) --end;
     auto n = static_cast<uint32_t>(end - begin);
-    return std::strlen(text) == n && main_strncasecmp(begin, text, n) == 0;
+    if (std::strlen(text) != n) return false;
+    // Not main's helper: the preference table writes through this file and links without the main loop.
+    for (uint32_t i = 0; i < n; ++i)
+        if (lower(begin[i]) != lower(text[i])) return false;
+    return true;
 }
 
 // A "[name]" line: the name's bounds.

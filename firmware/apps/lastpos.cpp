@@ -3,7 +3,10 @@
 
 #include "apps/main.h"
 #include "apps/preferences.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,23 @@ const char *signedDigits(const char *text, int least, int most)
     return n >= least && !(*text >= '0' && *text <= '9') ? text : nullptr;
 }
 
+// When the last stand was written (unit ms); nothing written yet in this run.
+struct Watch {
+    bool written;
+    uint32_t lastMs;
+} s_watch;
+
+// The car's place and way as they would be stored; false when nothing is known.
+bool standingNow(LastPosition *p)
+{
+    WorldPoint at;
+    int heading;
+    // A simulated drive's car is not the unit's.
+    if (main_isSimulating() || !maplock_getStanding(&at, &heading)) return false;
+    *p = {at.x, at.y, heading < 0 ? -1 : (heading * 360 + 128) / 256 % 360};
+    return true;
+}
+
 int32_t number(const char *from, const char *to)
 {
     int64_t v = 0;
@@ -27,6 +47,9 @@ int32_t number(const char *from, const char *to)
 }
 
 } // namespace
+
+void lastpos_reset() { s_watch = {}; }
+FW_RESET(lastpos_reset, FWRESET_APPS);
 
 int lastpos_parse(const char *text, LastPosition *out)
 {
@@ -57,15 +80,41 @@ int lastpos_format(char *out, int size, const LastPosition &p)
 
 int lastpos_keep()
 {
-    WorldPoint at;
-    int heading;
-    // A simulated drive's car is not the unit's.
-    if (main_isSimulating() || !maplock_getStanding(&at, &heading)) return 0;
-    LastPosition p{at.x, at.y, heading < 0 ? -1 : (heading * 360 + 128) / 256 % 360};
+    LastPosition p;
     char text[PREFS_TEXT];
-    if (!lastpos_format(text, sizeof text, p) || std::strcmp(text, prefs_getString(PREF_USER_LASTPOSITION)) == 0)
+    if (!standingNow(&p) || !lastpos_format(text, sizeof text, p) ||
+        std::strcmp(text, prefs_getString(PREF_USER_LASTPOSITION)) == 0)
         return 0;
     return prefs_setString(PREF_USER_LASTPOSITION, text);
+}
+
+int lastpos_holds(const LastPosition &stored, const LastPosition &now)
+{
+    LocalPoint d;
+    maplock_scaledDelta(&d, stored.x, stored.y, now.x, now.y);
+    if (int64_t(d.x) * d.x + int64_t(d.y) * d.y > int64_t(LASTPOS_SAME_METRES) * LASTPOS_SAME_METRES) return 0;
+    if (now.heading < 0) return 1;
+    int turn = (now.heading - stored.heading + 360) % 360;
+    return stored.heading >= 0 && (turn <= LASTPOS_SAME_DEGREES || turn >= 360 - LASTPOS_SAME_DEGREES) ? 1 : 0;
+}
+
+int lastpos_watchStand(const LastPosition *standing, uint32_t now)
+{
+    if (standing == nullptr || (s_watch.written && now - s_watch.lastMs < LASTPOS_GAP_MS)) return 0;
+    LastPosition stored;
+    char text[PREFS_TEXT];
+    if ((lastpos_parse(prefs_getString(PREF_USER_LASTPOSITION), &stored) && lastpos_holds(stored, *standing)) ||
+        !lastpos_format(text, sizeof text, *standing))
+        return 0;
+    s_watch = {true, now};
+    return prefs_storeString(PREF_USER_LASTPOSITION, text);
+}
+
+void lastpos_watch()
+{
+    LastPosition p;
+    bool stands = gpparse_isFixValid() && maplock_getLastFix()->speed < LASTPOS_STAND_MMPS && standingNow(&p);
+    lastpos_watchStand(stands ? &p : nullptr, osTime());
 }
 
 void lastpos_resume()

@@ -7,6 +7,7 @@
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
+#include "apps/lastpos.h"
 #include "apps/main.h"
 #include "apps/mapformat.h"
 #include "apps/menus.h"
@@ -343,6 +344,7 @@ void gpsUpdate(GuiWindow *window, int force)
     int fixValid = gpparse_isFixValid();
     maplock_update();
     disnailtr_recordSample();
+    lastpos_watch();
     int locked = maplock_isLocked();
     if (locked && maplock_isOnRoute() && s.saveRemainingDue) {
         int32_t leg = -1;

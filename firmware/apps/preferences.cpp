@@ -4,6 +4,7 @@
 
 #include "apps/filereplace.h"
 #include "apps/inifile.h"
+#include "apps/inirewrite.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
@@ -228,6 +229,8 @@ FW_RESET(prefs_reset, FWRESET_APPS);
 
 int prefs_load()
 {
+    // A save cut between setting the old file aside and the rename leaves only the temp file.
+    filereplace_recover(kConfigName);
     for (PreferenceEntry &e : s_table) {
         e.value = e.defaultNumber;
         copyText(e.text, e.defaultString);
@@ -317,6 +320,19 @@ int prefs_setString(int n, const char *s)
     }
     std::memcpy(e->text, s, length + 1);
     s_dirty = true;
+    return 1;
+}
+
+int prefs_storeString(int n, const char *s)
+{
+    PreferenceEntry *e = entry(n);
+    if (!e || e->type != PREF_STRING || !s || std::strlen(s) >= PREFS_TEXT) return 0;
+    const char *keys[] = {e->key}, *values[] = {s};
+    if (!inirewrite_setValues(kConfigName, e->section, keys, values, 1)) {
+        os_debugPrintf("prefs_storeString(): '%s' not written, %s=%s kept\n", kConfigName, e->key, e->text);
+        return 0;
+    }
+    std::memcpy(e->text, s, std::strlen(s) + 1);
     return 1;
 }
 

@@ -56,6 +56,10 @@ const char *prefs_getString(int n);
 int prefs_setBool(int n, int32_t v);
 int prefs_setInt(int n, int32_t v);
 int prefs_setString(int n, const char *s);
+// Sets a string entry and writes that one key into config.ini at once, every other byte of the
+// file kept (through a temp file), so a power cut later keeps it; 1 when written (the entry is
+// changed only then).
+int prefs_storeString(int n, const char *s);
 // Position strings: y then x, each signed decimal ("%+7.7d%+7.7d").
 PrefsPoint *prefs_getPosition(PrefsPoint *out, int n);
 int prefs_setPosition(int n, int32_t x, int32_t y);

@@ -26,17 +26,18 @@ inline NamedLocation guidedrive_place(int32_t lat, int32_t lon)
     return l;
 }
 
-// Drives until the journey's end (the vehicle stands still) or four hours; `onFix` after
-// each fix's matching, with guidance's result. The unit's clock runs on from `fromMs`; returns
-// where it stopped, for a drive that follows.
-template <typename OnFix> uint32_t guidedrive_simulate(int mps, OnFix onFix, uint32_t fromMs = 0)
+// Drives until the journey's end (the vehicle stands still), four hours or `maxFixes` fixes;
+// `onFix` after each fix's matching, with guidance's result. The unit's clock runs on from
+// `fromMs`; returns where it stopped, for a drive that follows.
+template <typename OnFix>
+uint32_t guidedrive_simulate(int mps, OnFix onFix, uint32_t fromMs = 0, uint32_t maxFixes = 4 * 3600)
 {
     gpparse_setSource(GPS_SOURCE_SIMULATION);
     ensim_setSpeed(mps);
     ensim_start(osTime());
     int32_t lastX = -1, lastY = -1, still = 0;
     uint32_t t = fromMs + 1000;
-    for (; t < fromMs + 4 * 3600 * 1000u; t += 1000) {
+    for (; t < fromMs + 1000 * (maxFixes + 1); t += 1000) {
         host_setMs(t);
         int32_t before = ensim_getTravelled();
         ensim_advance(1000);
@@ -76,8 +77,10 @@ constexpr int kGuidedriveSlowMetres = 15; // an arriving car slows down this far
 constexpr int kGuidedriveSlowMps = 3;     // below map matching's moving speed
 
 // Drives as guidedrive_simulate, `onFix` after each fix; `arrive`: the car slows down for the
-// journey's end and stands there for two fixes, as a driver stops.
-template <typename OnFix> uint32_t guidedrive_arrive(int mps, bool arrive, uint32_t fromMs, OnFix onFix)
+// journey's end (`slowMetres` before it) and stands there for two fixes, as a driver stops.
+template <typename OnFix>
+uint32_t guidedrive_arrive(int mps, bool arrive, uint32_t fromMs, OnFix onFix, int slowMetres = kGuidedriveSlowMetres,
+                           uint32_t maxFixes = 4 * 3600)
 {
     const int last = enguide_getInstrCount() - 1;
     uint32_t t = guidedrive_simulate(
@@ -86,10 +89,10 @@ template <typename OnFix> uint32_t guidedrive_arrive(int mps, bool arrive, uint3
             onFix();
             int32_t leg = -1;
             if (arrive && maplock_getRoutePathIndex(&leg) >= 0 && leg == enjourney_getLegCount() - 1 &&
-                enguide_getDistanceToInstr(last) <= kGuidedriveSlowMetres)
+                enguide_getDistanceToInstr(last) <= slowMetres)
                 ensim_setSpeed(kGuidedriveSlowMps);
         },
-        fromMs);
+        fromMs, maxFixes);
     WorldPoint end{};
     if (arrive && enguide_getInstrPosition(last, &end)) t = guidedrive_stand(end.x, end.y, ensim_getHeading(), 2, t, onFix);
     return t;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,14 @@ struct DueCard {
     std::string folder;
 };
 std::vector<DueCard> s_cards;
+
+// The power cut without the power-off sequence: at once (changes 0), or at the card's `changes`th
+// file change from then on (a write only half done), as host_setPowerCutAfter counts them.
+struct DuePowerCut {
+    uint64_t ms;
+    int changes;
+};
+std::vector<DuePowerCut> s_powerCuts;
 
 // What the sound output handed to the sink so far (16-bit stereo frames), written raw to a file.
 struct DueSound {
@@ -190,6 +199,16 @@ void script_poll() {
         }
     }
     statedump_poll();
+    for (auto it = s_powerCuts.begin(); it != s_powerCuts.end();) {
+        if (it->ms <= now) {
+            int changes = it->changes;
+            it = s_powerCuts.erase(it);
+            if (changes == 0) throw HostStop{HostStop::Halt, 0, "power cut"};
+            host_setPowerCutAfter(changes);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool script_soundPending() { return !s_sounds.empty(); }
@@ -228,7 +247,17 @@ std::string script_addKeyEntry(const std::string &entry) {
         }
         return "";
     }
+    if (action == "power-cut") {
+        s_powerCuts.push_back({at, 0});
+        return "";
+    }
     if (!(in >> key)) return "expected <ms> <action> <key>: " + entry;
+    if (action == "power-cut-after") {
+        int changes = std::atoi(key.c_str());
+        if (changes < 1) return "power-cut-after wants a count of file changes from 1: " + entry;
+        s_powerCuts.push_back({at, changes});
+        return "";
+    }
     if (action == "state" || action == "shot") {
         if (action == "state") statedump_schedule(at, key);
         else statedump_scheduleScreenshot(at, key);

@@ -13,7 +13,9 @@
 // the text as a PC keyboard would, a character every 150 ms; "<ms> touch X,Y", "<ms> touch-hold
 // X,Y" and "<ms> drag X,Y X,Y" touch the screen at pixels from the top left; "<ms> hourglass
 // 1|0" shows or ends the busy window; "<ms> card-folder DIR" makes DIR the memory card from then
-// on (another card, put in by the next card-in); "<ms> sound FILE" writes what the sound output handed to
+// on (another card, put in by the next card-in); "<ms> power-cut" cuts the power at once, without the
+// power-off sequence, and "<ms> power-cut-after N" at the Nth file change from then on (a write only
+// half done; the unit halts with "power cut"); "<ms> sound FILE" writes what the sound output handed to
 // its sink so far (16-bit stereo frames, a sound still playing taken whole) raw to FILE. Returns "" when the
 // entry was scheduled, else what is wrong with it.
 std::string script_addKeyEntry(const std::string &entry);

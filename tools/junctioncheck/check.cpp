@@ -55,17 +55,29 @@ void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vect
                           std::to_string(trip.reached[i - 1].leg));
 }
 
+bool inRange(int told, int low, int doubtful) { return told >= low && told <= low + doubtful; }
+
+// Whether the row told is the passage counted: a ring's exit (with those a driver may count or
+// not), a mini roundabout's turn.
+bool fits(const Told &told, const Passage &p)
+{
+    if (told.turn && p.asTurn) return rules_turnFits(p.turn, told.direction, p.side);
+    if (told.turn != p.mini) return false;
+    if (p.mini) return rules_turnFits(p.turn, told.direction, p.side);
+    return inRange(told.exit, p.exit, p.doubtful) ||
+           (p.exitAlt > 0 && inRange(told.exit, p.exit + p.exitAlt, p.doubtful));
+}
+
 // Whether the rows told from `t` on are the passages counted from `c` on: each ring its exit, a
-// mini roundabout the turn driven, a two-way ring told so or not at all.
+// mini roundabout the turn driven, a two-way ring told so or not at all. A cut, no exit a driver
+// could be told, is a finding of its own.
 bool agree(const std::vector<Told> &told, size_t t, const std::vector<Passage> &counted, size_t c)
 {
     if (c == counted.size()) return t == told.size();
     const Passage &p = counted[c];
-    if (p.optional && agree(told, t, counted, c + 1)) return true;
-    if (t == told.size() || told[t].turn != p.mini) return false;
-    bool same = p.mini ? rules_turnFits(p.turn, told[t].direction)
-                       : told[t].exit == p.exit || (p.exitAlt > 0 && told[t].exit == p.exit + p.exitAlt);
-    return same && agree(told, t + 1, counted, c + 1);
+    if ((p.optional || p.cut) && agree(told, t, counted, c + 1)) return true;
+    if (t == told.size() || p.cut) return false;
+    return fits(told[t], p) && agree(told, t + 1, counted, c + 1);
 }
 
 std::string toldText(const std::vector<Told> &told)
@@ -76,6 +88,11 @@ std::string toldText(const std::vector<Told> &told)
     return s + "]";
 }
 
+std::string exitText(int low, int doubtful)
+{
+    return std::to_string(low) + (doubtful > 0 ? "-" + std::to_string(low + doubtful) : "");
+}
+
 std::string countedText(const std::vector<Passage> &counted)
 {
     std::string s = "[";
@@ -83,9 +100,13 @@ std::string countedText(const std::vector<Passage> &counted)
         const Passage &p = counted[i];
         std::string fits;
         for (int d : {-1, 0, 1})
-            if (p.mini && rules_turnFits(p.turn, d)) fits += (fits.empty() ? "" : "/") + std::string(kTurnWords[d + 1]);
-        s += (i ? " " : "") + (p.mini ? fits : std::to_string(p.exit) + (p.exitAlt > 0 ? "/" + std::to_string(p.exit + p.exitAlt) : "") +
-                                                (p.optional ? "?" : ""));
+            if (p.mini && rules_turnFits(p.turn, d, p.side))
+                fits += (fits.empty() ? "" : "/") + std::string(kTurnWords[d + 1]);
+        s += (i ? " " : "") + (p.mini  ? fits
+                               : p.cut ? "cut"
+                                       : exitText(p.exit, p.doubtful) +
+                                             (p.exitAlt > 0 ? "/" + exitText(p.exit + p.exitAlt, p.doubtful) : "") +
+                                             (p.optional ? "?" : ""));
     }
     return s + "]";
 }
@@ -100,8 +121,8 @@ std::vector<std::string> check_trip(const OsmModel &m, const Trip &trip, int sta
     std::vector<std::string> unused;
     if (before != nullptr)
         for (size_t k = 0; k < before->shapes.size(); ++k)
-            all.push_back(walk_leg(m, before->shapes[k], static_cast<int>(k) - static_cast<int>(before->shapes.size()),
-                                   unused));
+            all.push_back(
+                walk_leg(m, before->shapes[k], static_cast<int>(k) - static_cast<int>(before->shapes.size()), unused));
     const size_t offset = all.size();
     for (size_t k = 0; k < trip.shapes.size(); ++k)
         all.push_back(walk_leg(m, trip.shapes[k], static_cast<int>(k), out));
@@ -116,6 +137,10 @@ std::vector<std::string> check_trip(const OsmModel &m, const Trip &trip, int sta
             where += std::string(p.mini ? " mini roundabout at node " : " ring from node ") + std::to_string(p.entry) +
                      (p.mini ? "" : " to node " + std::to_string(p.exitNode));
         }
+        for (const Passage &p : counted)
+            if (p.cut)
+                out.push_back("leg " + std::to_string(k) + ": turns off the ring at node " + std::to_string(p.entry) +
+                              ", where it came on, to a road the ring reaches only round it");
         if (!agree(trip.told[k], 0, counted, 0))
             out.push_back("leg " + std::to_string(k) + ": roundabout exits told " + toldText(trip.told[k]) +
                           ", counted " + countedText(counted) + (where.empty() ? "" : ":" + where));

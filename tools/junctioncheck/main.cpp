@@ -46,10 +46,7 @@ int main(int argc, char **argv)
     } else {
         PairsResult r = pairs_check(m, pairs_pick(m, count, seed));
         for (const std::string &s : r.found) std::printf("%s\n", s.c_str());
-        std::printf("%d pairs, %d journeys, %d roundabouts passed; extract: %zu restrictions, %zu rings, %zu mini "
-                    "roundabouts; %zu findings\n",
-                    count, r.journeys, r.roundabouts, m.restrictions.size(), m.rings.size(), m.minis.size(),
-                    r.found.size());
+        std::printf("%s", pairs_summary(m, count, r).c_str());
         status = r.found.empty() ? 0 : 1;
         unitrun_stop();
     }

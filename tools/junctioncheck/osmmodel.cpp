@@ -15,35 +15,14 @@ namespace junctioncheck {
 
 namespace {
 
-const char *const kCarRoads[] = {"motorway",      "trunk",        "primary",       "secondary",   "tertiary",
-                                 "unclassified",  "residential",  "living_street", "service",     "track",
-                                 "road",          "motorway_link", "trunk_link",   "primary_link", "secondary_link",
-                                 "tertiary_link"};
+const char *const kCarRoads[] = {
+    "motorway", "trunk", "primary", "secondary",     "tertiary",   "unclassified", "residential",    "living_street",
+    "service",  "track", "road",    "motorway_link", "trunk_link", "primary_link", "secondary_link", "tertiary_link"};
 
 std::string tag(const Tags &t, const char *key)
 {
     auto it = t.find(key);
     return it == t.end() ? std::string() : it->second;
-}
-
-// The most specific access tag for a motor car decides.
-bool closedToCars(const Tags &t)
-{
-    for (const char *key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
-        std::string v = tag(t, key);
-        if (!v.empty()) return v == "no" || v == "private";
-    }
-    return false;
-}
-
-int onewayOf(const Tags &t)
-{
-    std::string v = tag(t, "oneway");
-    if (v == "yes" || v == "1" || v == "true") return 1;
-    if (v == "-1" || v == "reverse") return -1;
-    if (v == "no" || v == "0" || v == "false") return 0;
-    std::string junction = tag(t, "junction");
-    return junction == "roundabout" || junction == "circular" || tag(t, "highway") == "motorway" ? 1 : 0;
 }
 
 bool isCarRoad(const Tags &t)
@@ -60,6 +39,8 @@ Tags tagsOf(const osmium::TagList &list)
     for (const osmium::Tag &t : list) tags.emplace(t.key(), t.value());
     return tags;
 }
+
+int32_t square(int32_t units) { return units >= 0 ? units / 256 : -((-units + 255) / 256); }
 
 int32_t toWorld(double degrees) { return static_cast<int32_t>(std::lround(degrees * 100000.0)); }
 
@@ -91,38 +72,56 @@ struct Reader : osmium::handler::Handler {
     }
 };
 
-// The value that binds a motor car, empty when the relation binds none.
-std::string restrictionValue(const Tags &t)
+bool endsAt(const Way &w, int64_t n) { return !w.nodes.empty() && (w.nodes.front() == n || w.nodes.back() == n); }
+
+// The node two ways share at an end of `a`, 0 none.
+int64_t endShared(const Way &a, const Way &b)
 {
-    std::string type = tag(t, "type");
-    std::string except = tag(t, "except");
-    if (except.find("motorcar") != std::string::npos) return {};
-    std::string v = tag(t, "restriction:motorcar");
-    if (!v.empty()) return v;
-    if (type == "restriction") return tag(t, "restriction");
-    if (type == "restriction:motorcar") return tag(t, "restriction");
-    return {};
+    for (int64_t n : {a.nodes.front(), a.nodes.back()})
+        if (std::find(b.nodes.begin(), b.nodes.end(), n) != b.nodes.end()) return n;
+    return 0;
 }
 
 void addRestriction(OsmModel &m, const RawRelation &r)
 {
-    std::string v = restrictionValue(r.tags);
     Restriction x;
     x.id = r.id;
-    x.kind = v;
-    if (v.rfind("no_", 0) == 0) x.only = false;
-    else if (v.rfind("only_", 0) == 0) x.only = true;
-    else return;
     for (const RawRelation::Member &mb : r.members) {
-        if (mb.role == "from" && mb.type == 'w') x.from = mb.ref;
-        if (mb.role == "to" && mb.type == 'w') x.to = mb.ref;
+        if (mb.role == "from" && mb.type == 'w') x.froms.push_back(mb.ref);
+        if (mb.role == "to" && mb.type == 'w') x.tos.push_back(mb.ref);
         if (mb.role == "via" && mb.type == 'n') x.viaNode = mb.ref;
         if (mb.role == "via" && mb.type == 'w') x.viaWays.push_back(mb.ref);
     }
-    if (x.from == 0 || x.to == 0 || (x.viaNode == 0) == x.viaWays.empty()) return;
-    if (!m.ways.count(x.from) || !m.ways.count(x.to)) return;
-    for (int64_t w : x.viaWays)
-        if (!m.ways.count(w)) return;
+    RestrictionRule rule = carrules_restriction(r.tags, x.froms.size(), x.tos.size());
+    if (rule.binding == Binding::NotForCars) ++m.setAside["not for cars (" + rule.why + ")"];
+    if (rule.binding == Binding::NoBan) ++m.setAside["no ban (" + rule.why + ")"];
+    if (rule.binding == Binding::Invalid && !rule.value.empty()) ++m.setAside["not read (" + rule.why + ")"];
+    if (rule.binding != Binding::Binds && rule.binding != Binding::Timed) return;
+    x.kind = rule.value;
+    x.only = rule.value.rfind("only_", 0) == 0;
+    x.timed = rule.binding == Binding::Timed;
+    auto known = [&](int64_t w) { return m.ways.count(w) && m.ways.at(w).road && m.ways.at(w).nodes.size() >= 2; };
+    bool members = (x.viaNode == 0) != x.viaWays.empty() && std::all_of(x.froms.begin(), x.froms.end(), known) &&
+                   std::all_of(x.tos.begin(), x.tos.end(), known) &&
+                   std::all_of(x.viaWays.begin(), x.viaWays.end(), known);
+    if (!members) {
+        ++m.setAside["not read (members missing from the extract)"];
+        return;
+    }
+    // From and to ways start or end at the via (a way running on through it leaves its side open:
+    // every reading is allowed).
+    bool ends = true;
+    for (int64_t f : x.froms)
+        ends = ends &&
+               endsAt(m.ways.at(f), x.viaNode != 0 ? x.viaNode : endShared(m.ways.at(f), m.ways.at(x.viaWays.front())));
+    for (int64_t t : x.tos)
+        ends = ends &&
+               endsAt(m.ways.at(t), x.viaNode != 0 ? x.viaNode : endShared(m.ways.at(t), m.ways.at(x.viaWays.back())));
+    if (!ends) {
+        ++m.setAside["not read (a from or to way runs on through the via)"];
+        return;
+    }
+    if (x.timed) ++m.setAside["timed, kept or not (" + rule.why + ")"];
     m.restrictions.push_back(x);
 }
 
@@ -139,31 +138,28 @@ struct Piece {
     bool twoWay;
 };
 
+// Whether the cycle's nodes in order turn clockwise (the sign of its area).
+bool turnsClockwise(const OsmModel &m, const std::vector<int64_t> &nodes)
+{
+    double area = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Pos &a = m.nodes.at(nodes[i]), &b = m.nodes.at(nodes[(i + 1) % nodes.size()]);
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return area < 0;
+}
+
 // Joins the pieces head to tail; where several go on from one node (rings touching there), the
 // one bending the way the ring bends so far goes on with it (a ring touching another at a node
-// turns one way, the other ring away), the least bending of those.
-void buildRings(OsmModel &m)
+// turns one way, the other ring away), the least bending of those. Returns the pieces left over.
+std::vector<Piece> joinCycles(OsmModel &m, std::vector<Piece> pieces)
 {
-    std::vector<Piece> pieces;
-    for (const auto &[id, w] : m.ways) {
-        if (!w.road || !w.roundabout || w.nodes.size() < 2) continue;
-        Piece p{id, w.nodes, w.oneway == 0};
-        if (w.oneway < 0) std::reverse(p.nodes.begin(), p.nodes.end());
-        if (p.nodes.front() == p.nodes.back()) {
-            p.nodes.pop_back();
-            Ring ring;
-            ring.nodes = p.nodes;
-            ring.ways = {id};
-            ring.twoWay = p.twoWay;
-            m.rings.push_back(ring);
-            continue;
-        }
-        pieces.push_back(p);
-    }
     std::vector<bool> used(pieces.size(), false);
+    std::vector<Piece> left;
     for (size_t s = 0; s < pieces.size(); ++s) {
         if (used[s]) continue;
         used[s] = true;
+        std::vector<size_t> taken = {s};
         Ring ring;
         ring.nodes = pieces[s].nodes;
         ring.ways = {pieces[s].way};
@@ -196,6 +192,7 @@ void buildRings(OsmModel &m)
             }
             if (best < 0) break;
             used[static_cast<size_t>(best)] = true;
+            taken.push_back(static_cast<size_t>(best));
             std::vector<int64_t> n = pieces[static_cast<size_t>(best)].nodes;
             if (bestReversed) std::reverse(n.begin(), n.end());
             ring.ways.insert(pieces[static_cast<size_t>(best)].way);
@@ -208,7 +205,81 @@ void buildRings(OsmModel &m)
             }
         }
         if (closed) m.rings.push_back(ring);
+        else
+            for (size_t k : taken) left.push_back(pieces[k]);
     }
+    return left;
+}
+
+// Ring pieces off the cycles (joined head to tail), and single one-way roads named as a ring
+// (not joined: the two carriageways of a street named as the ring meet outside it), that run from
+// one node of a cycle to another node of it: chords of that ring, a driver still on the
+// roundabout along them (a turbo roundabout's lanes).
+void addChords(OsmModel &m, std::vector<Piece> candidates, size_t pieces)
+{
+    std::vector<bool> used(candidates.size(), false);
+    for (Ring &ring : m.rings) {
+        auto onCycle = [&](int64_t n) {
+            return std::find(ring.nodes.begin(), ring.nodes.end(), n) != ring.nodes.end();
+        };
+        for (size_t s = 0; s < candidates.size(); ++s) {
+            if (used[s] || !onCycle(candidates[s].nodes.front())) continue;
+            std::vector<size_t> chain = {s};
+            int64_t end = candidates[s].nodes.back();
+            while (!onCycle(end) && chain.size() < candidates.size()) {
+                size_t next = candidates.size();
+                for (size_t k = 0; k < pieces && s < pieces; ++k)
+                    if (!used[k] && std::find(chain.begin(), chain.end(), k) == chain.end() &&
+                        candidates[k].nodes.front() == end)
+                        next = k;
+                if (next == candidates.size()) break;
+                chain.push_back(next);
+                end = candidates[next].nodes.back();
+            }
+            if (!onCycle(end) || end == candidates[s].nodes.front()) continue;
+            for (size_t k : chain) {
+                used[k] = true;
+                ring.ways.insert(candidates[k].way);
+                ring.chords[candidates[k].way] = {candidates[s].nodes.front(), end, candidates[k].twoWay};
+            }
+        }
+    }
+}
+
+void buildRings(OsmModel &m)
+{
+    std::vector<Piece> pieces;
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road || !w.roundabout || w.nodes.size() < 2) continue;
+        Piece p{id, w.nodes, w.oneway == 0};
+        if (w.oneway < 0) std::reverse(p.nodes.begin(), p.nodes.end());
+        if (p.nodes.front() == p.nodes.back()) {
+            p.nodes.pop_back();
+            Ring ring;
+            ring.nodes = p.nodes;
+            ring.ways = {id};
+            ring.twoWay = p.twoWay;
+            m.rings.push_back(ring);
+            continue;
+        }
+        pieces.push_back(p);
+    }
+    std::vector<Piece> candidates = joinCycles(m, pieces);
+    const size_t leftPieces = candidates.size();
+    for (Ring &ring : m.rings) ring.clockwise = turnsClockwise(m, ring.nodes);
+    std::set<std::string> names;
+    for (const Ring &ring : m.rings)
+        for (int64_t id : ring.ways)
+            if (m.ways.at(id).tags.count("name")) names.insert(m.ways.at(id).tags.at("name"));
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road || w.roundabout || w.oneway == 0 || w.nodes.size() < 2 || !w.tags.count("name") ||
+            !names.count(w.tags.at("name")))
+            continue;
+        Piece p{id, w.nodes, false};
+        if (w.oneway < 0) std::reverse(p.nodes.begin(), p.nodes.end());
+        candidates.push_back(p);
+    }
+    addChords(m, candidates, leftPieces);
 }
 
 } // namespace
@@ -216,15 +287,28 @@ void buildRings(OsmModel &m)
 void osmmodel_build(OsmModel &m, const std::vector<RawRelation> &relations)
 {
     m.restrictions.clear();
+    m.setAside.clear();
     m.rings.clear();
     m.minis.clear();
     m.waysAt.clear();
     m.nodesAt.clear();
+    m.nodeAccess.clear();
     for (auto &[id, w] : m.ways) {
         w.id = id;
         w.road = isCarRoad(w.tags);
-        w.closed = closedToCars(w.tags);
-        w.oneway = onewayOf(w.tags);
+        OneWay one = carrules_oneway(w.tags);
+        w.oneway = one.along;
+        for (int d = 0; d < 2; ++d) {
+            CarAccess a = carrules_wayAccess(w.tags, d == 0);
+            // A road of a kind not yet known: a car may or may not drive it.
+            if (a.why.empty() && tag(w.tags, "highway") == "road") a = {Access::Either, "highway=road"};
+            const bool wrongWay = one.along == (d == 0 ? -1 : 1);
+            w.against[d] = wrongWay && !one.doubtful;
+            if (one.reversible || w.against[d]) a = {Access::Closed, one.why};
+            // An untagged motorway link is one-way in one reading and two-way in the other.
+            else if (wrongWay && a.access == Access::Open) a = {Access::Either, one.why};
+            w.car[d] = a;
+        }
         std::string junction = tag(w.tags, "junction");
         w.roundabout = junction == "roundabout" || junction == "circular";
         w.nodes.erase(std::remove_if(w.nodes.begin(), w.nodes.end(), [&](int64_t n) { return !m.nodes.count(n); }),
@@ -235,13 +319,38 @@ void osmmodel_build(OsmModel &m, const std::vector<RawRelation> &relations)
             if (std::find(at.begin(), at.end(), id) == at.end()) at.push_back(id);
         }
     }
+    m.edgesBySquare.clear();
+    m.longEdges.clear();
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road) continue;
+        for (size_t i = 0; i + 1 < w.nodes.size(); ++i) {
+            const Pos &a = m.nodes.at(w.nodes[i]), &b = m.nodes.at(w.nodes[i + 1]);
+            const int32_t x0 = square(std::min(a.x, b.x) - 8), x1 = square(std::max(a.x, b.x) + 8),
+                          y0 = square(std::min(a.y, b.y) - 8), y1 = square(std::max(a.y, b.y) + 8);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                m.longEdges.emplace_back(id, i);
+                continue;
+            }
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t y = y0; y <= y1; ++y) m.edgesBySquare[{x, y}].emplace_back(id, i);
+        }
+    }
     for (const auto &[n, ways] : m.waysAt) {
         const Pos &p = m.nodes[n];
         m.nodesAt[{p.x, p.y}].push_back(n);
         auto t = m.nodeTags.find(n);
-        if (t != m.nodeTags.end() && tag(t->second, "highway") == "mini_roundabout") m.minis.insert(n);
+        if (t == m.nodeTags.end()) continue;
+        if (tag(t->second, "highway") == "mini_roundabout") m.minis.insert(n);
+        CarAccess a = carrules_nodeAccess(t->second);
+        if (a.access != Access::Open) m.nodeAccess[n] = a;
     }
-    for (const RawRelation &r : relations) addRestriction(m, r);
+    std::vector<Tags> countries;
+    for (const RawRelation &r : relations) {
+        if (carrules_isCountryBoundary(r.tags)) countries.push_back(r.tags);
+        std::string type = tag(r.tags, "type");
+        if (type == "restriction" || type.rfind("restriction:", 0) == 0) addRestriction(m, r);
+    }
+    m.drivingSide = carrules_drivingSide(countries);
     buildRings(m);
 }
 
@@ -262,11 +371,54 @@ bool osmmodel_read(const std::string &path, OsmModel &out, std::string *error)
     return true;
 }
 
-bool osmmodel_canDrive(const Way &w, size_t i, size_t j)
+bool osmmodel_canDrive(const Way &w, size_t i, size_t j) { return w.road && !w.against[j > i ? 0 : 1]; }
+
+const CarAccess &osmmodel_access(const Way &w, size_t i, size_t j) { return w.car[j > i ? 0 : 1]; }
+
+namespace {
+
+int rank(Access a) { return a == Access::Open ? 0 : a == Access::Either ? 1 : a == Access::Private ? 2 : 3; }
+
+} // namespace
+
+Access osmmodel_edgeAccess(const OsmModel &m, int64_t a, int64_t b, std::string *why)
 {
-    if (!w.road) return false;
-    int along = j > i ? 1 : -1;
-    return w.oneway == 0 || w.oneway == along;
+    Access best = Access::Closed;
+    std::string reason = "no road";
+    auto it = m.waysAt.find(a);
+    if (it != m.waysAt.end())
+        for (int64_t id : it->second) {
+            const Way &w = m.ways.at(id);
+            for (size_t i = 0; i + 1 < w.nodes.size(); ++i)
+                for (bool forward : {true, false}) {
+                    size_t from = forward ? i : i + 1, to = forward ? i + 1 : i;
+                    if (w.nodes[from] != a || w.nodes[to] != b) continue;
+                    const CarAccess &c = osmmodel_access(w, from, to);
+                    if (reason == "no road" || rank(c.access) < rank(best)) best = c.access, reason = c.why;
+                }
+        }
+    if (why) *why = reason;
+    return best;
+}
+
+Access osmmodel_nodeAccess(const OsmModel &m, int64_t n, std::string *why)
+{
+    auto it = m.nodeAccess.find(n);
+    if (it == m.nodeAccess.end()) return Access::Open;
+    if (why) *why = it->second.why;
+    return it->second.access;
+}
+
+bool osmmodel_onOpenRoad(const OsmModel &m, int64_t n)
+{
+    auto it = m.waysAt.find(n);
+    if (it == m.waysAt.end()) return false;
+    for (int64_t id : it->second) {
+        const Way &w = m.ways.at(id);
+        for (int d = 0; d < 2; ++d)
+            if (w.car[d].access == Access::Open || w.car[d].access == Access::Either) return true;
+    }
+    return false;
 }
 
 std::vector<int64_t> osmmodel_waysOfEdge(const OsmModel &m, int64_t a, int64_t b)
@@ -282,6 +434,14 @@ std::vector<int64_t> osmmodel_waysOfEdge(const OsmModel &m, int64_t a, int64_t b
                 break;
             }
     }
+    return out;
+}
+
+std::vector<std::pair<int64_t, size_t>> osmmodel_edgesNear(const OsmModel &m, const Pos &p)
+{
+    std::vector<std::pair<int64_t, size_t>> out = m.longEdges;
+    auto it = m.edgesBySquare.find({square(p.x), square(p.y)});
+    if (it != m.edgesBySquare.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     return out;
 }
 

@@ -13,6 +13,18 @@ bool through(const Move &a, const Move &b) { return !a.partialEnd && !b.partialS
 
 std::string describe(const Restriction &r) { return "restriction r" + std::to_string(r.id) + " (" + r.kind + ")"; }
 
+bool onAny(const Move &mv, const std::vector<int64_t> &ways)
+{
+    return std::any_of(ways.begin(), ways.end(), [&](int64_t w) { return walk_onWay(mv, w); });
+}
+
+int64_t wayOf(const Move &mv, const std::vector<int64_t> &ways)
+{
+    for (int64_t w : ways)
+        if (walk_onWay(mv, w)) return w;
+    return 0;
+}
+
 // The node two ways share, 0 none.
 int64_t shared(const OsmModel &m, int64_t a, int64_t b)
 {
@@ -24,16 +36,13 @@ int64_t shared(const OsmModel &m, int64_t a, int64_t b)
     return 0;
 }
 
-// Whether moves from k follow `via` from `start` to its end (each via way to where the next
-// one, or `to`, meets it); returns the index after the chain, or -1 when the drive leaves the
-// chain, or the size when the drive ends inside it.
-long followChain(const OsmModel &m, const std::vector<Move> &trip, size_t k, int64_t start, const Restriction &r)
+// Whether moves from k follow the chain of `r` from its start to its end; returns the index after
+// the chain, or -1 when the drive leaves the chain, or the size when the drive ends inside it.
+long followChain(const std::vector<Move> &trip, size_t k, const Chain &chain, const Restriction &r)
 {
-    int64_t at = start;
+    int64_t at = chain.start;
     for (size_t v = 0; v < r.viaWays.size(); ++v) {
-        int64_t next = v + 1 < r.viaWays.size() ? r.viaWays[v + 1] : r.to;
-        int64_t target = shared(m, r.viaWays[v], next);
-        while (at != target) {
+        while (at != chain.ends[v]) {
             if (k >= trip.size()) return static_cast<long>(trip.size());
             const Move &mv = trip[k];
             if (mv.from != at || mv.partialStart || !walk_onWay(mv, r.viaWays[v])) return -1;
@@ -45,36 +54,47 @@ long followChain(const OsmModel &m, const std::vector<Move> &trip, size_t k, int
     return static_cast<long>(k);
 }
 
-void checkViaNode(const OsmModel &m, const Restriction &r, const std::vector<Move> &trip, std::vector<std::string> &out)
+// Whether leaving along `on` after coming along `in` makes the manoeuvre onto one of the to ways
+// (from and to the same way: only turning back along it).
+bool ontoTo(const Restriction &r, const Move &in, const Move &on)
 {
-    (void)m;
+    for (int64_t t : r.tos)
+        if (walk_onWay(on, t) &&
+            (!walk_onWay(in, t) || std::find(r.froms.begin(), r.froms.end(), t) == r.froms.end() || on.to == in.from))
+            return true;
+    return false;
+}
+
+void checkViaNode(const Restriction &r, const std::vector<Move> &trip, std::vector<std::string> &out)
+{
     for (size_t i = 0; i + 1 < trip.size(); ++i) {
         const Move &in = trip[i], &on = trip[i + 1];
-        if (in.to != r.viaNode || !through(in, on) || !walk_onWay(in, r.from)) continue;
-        // From and to the same way: only turning back along it is the manoeuvre.
-        bool onTo = walk_onWay(on, r.to) && (r.from != r.to || on.to == in.from);
-        if (r.only ? !onTo : onTo)
-            out.push_back(describe(r) + ": from w" + std::to_string(r.from) + " at node " + std::to_string(r.viaNode) +
-                          " the drive goes on to node " + std::to_string(on.to) + " (leg " + std::to_string(on.leg) + ")");
+        if (in.to == r.viaNode && through(in, on) && rules_breaksViaNode(r, in, on))
+            out.push_back(describe(r) + ": from w" + std::to_string(wayOf(in, r.froms)) + " at node " +
+                          std::to_string(r.viaNode) + " the drive goes on to node " + std::to_string(on.to) + " (leg " +
+                          std::to_string(on.leg) + ")");
     }
 }
 
 void checkViaWays(const OsmModel &m, const Restriction &r, const std::vector<Move> &trip, std::vector<std::string> &out)
 {
-    int64_t start = shared(m, r.from, r.viaWays.front());
-    if (start == 0) return;
-    for (size_t i = 0; i < trip.size(); ++i) {
-        const Move &in = trip[i];
-        if (in.to != start || in.partialEnd || !walk_onWay(in, r.from)) continue;
-        long after = followChain(m, trip, i + 1, start, r);
-        if (after == static_cast<long>(trip.size())) continue; // the drive ends within
-        bool onTo = after >= 0 && !trip[static_cast<size_t>(after)].partialStart &&
-                    walk_onWay(trip[static_cast<size_t>(after)], r.to);
-        if (r.only ? !onTo : onTo)
-            out.push_back(describe(r) + ": from w" + std::to_string(r.from) + " at node " + std::to_string(start) +
-                          (r.only ? " the drive leaves the ways it must take" : " the drive takes the via ways onto w" +
-                                                                                    std::to_string(r.to)) +
-                          " (leg " + std::to_string(in.leg) + ")");
+    for (int64_t from : r.froms) {
+        const Chain chain = rules_chain(m, r, from);
+        if (chain.start == 0) continue;
+        for (size_t i = 0; i < trip.size(); ++i) {
+            const Move &in = trip[i];
+            if (in.to != chain.start || in.partialEnd || !walk_onWay(in, from)) continue;
+            long after = followChain(trip, i + 1, chain, r);
+            if (after == static_cast<long>(trip.size())) continue; // the drive ends within
+            bool onTo = after >= 0 && !trip[static_cast<size_t>(after)].partialStart &&
+                        onAny(trip[static_cast<size_t>(after)], r.tos);
+            if (r.only ? !onTo : onTo)
+                out.push_back(describe(r) + ": from w" + std::to_string(from) + " at node " +
+                              std::to_string(chain.start) +
+                              (r.only ? " the drive leaves the ways it must take"
+                                      : " the drive takes the via ways onto the to way") +
+                              " (leg " + std::to_string(in.leg) + ")");
+        }
     }
 }
 
@@ -86,29 +106,38 @@ double bearing(const Pos &a, const Pos &b)
 
 struct Exit {
     int64_t toward;
-    double rank; // anticlockwise from the road come by
+    double rank;   // round from the road come by, the way the traffic turns
+    bool doubtful; // a road a car may or may not take away: a driver may count it or not
 };
 
-// The roads a car may take away from v, not on the ways in `skip`, ranked anticlockwise from
-// the direction of `cameFrom`.
-std::vector<Exit> exitsAt(const OsmModel &m, int64_t v, int64_t cameFrom, const std::set<int64_t> &skip)
+// How far round from the road back to `cameFrom` the direction toward `toward` lies, going the
+// way traffic turns (anticlockwise where it keeps right: the road to the right comes first).
+double rankAt(const OsmModel &m, int64_t v, int64_t cameFrom, int64_t toward, bool clockwise)
+{
+    const Pos &at = m.nodes.at(v);
+    double back = bearing(at, m.nodes.at(cameFrom)), to = bearing(at, m.nodes.at(toward));
+    double rank = std::fmod((clockwise ? to - back : back - to) + 4 * M_PI, 2 * M_PI);
+    return rank <= 1e-9 ? 2 * M_PI : rank;
+}
+
+// The roads a car may take away from v, not on the ways in `skip`, ranked round from the
+// direction of `cameFrom`.
+std::vector<Exit> exitsAt(const OsmModel &m, int64_t v, int64_t cameFrom, const std::set<int64_t> &skip, bool clockwise)
 {
     std::vector<Exit> out;
     auto it = m.waysAt.find(v);
     if (it == m.waysAt.end()) return out;
-    const Pos &at = m.nodes.at(v);
-    double back = bearing(at, m.nodes.at(cameFrom));
     for (int64_t id : it->second) {
         const Way &w = m.ways.at(id);
-        if (skip.count(id) || w.closed) continue;
+        if (skip.count(id)) continue;
         for (size_t i = 0; i < w.nodes.size(); ++i) {
             if (w.nodes[i] != v) continue;
             for (int step : {-1, 1}) {
                 if ((step < 0 && i == 0) || (step > 0 && i + 1 == w.nodes.size())) continue;
                 size_t j = i + static_cast<size_t>(step);
-                if (!osmmodel_canDrive(w, i, j)) continue;
-                double rank = std::fmod(back - bearing(at, m.nodes.at(w.nodes[j])) + 4 * M_PI, 2 * M_PI);
-                out.push_back({w.nodes[j], rank <= 1e-9 ? 2 * M_PI : rank});
+                Access a = osmmodel_access(w, i, j).access;
+                if (!w.road || a == Access::Closed) continue;
+                out.push_back({w.nodes[j], rankAt(m, v, cameFrom, w.nodes[j], clockwise), a != Access::Open});
             }
         }
     }
@@ -116,13 +145,27 @@ std::vector<Exit> exitsAt(const OsmModel &m, int64_t v, int64_t cameFrom, const 
     return out;
 }
 
-// Exits up to and including the one toward `taken` (all of them when taken is 0).
-int countUpTo(const std::vector<Exit> &exits, int64_t taken)
+struct Count {
+    int sure = 0, doubtful = 0;
+};
+
+// Exits up to and including the one toward `taken` (all of them when taken is 0); the one taken
+// is an exit for sure.
+Count countUpTo(const std::vector<Exit> &exits, int64_t taken)
 {
-    if (taken == 0) return static_cast<int>(exits.size());
-    for (size_t k = 0; k < exits.size(); ++k)
-        if (exits[k].toward == taken) return static_cast<int>(k) + 1;
-    return static_cast<int>(exits.size()) + 1;
+    Count c;
+    for (const Exit &e : exits) {
+        if (taken != 0 && e.toward == taken) return ++c.sure, c;
+        ++(e.doubtful ? c.doubtful : c.sure);
+    }
+    if (taken != 0) ++c.sure;
+    return c;
+}
+
+void add(Passage &p, Count c)
+{
+    p.exit += c.sure;
+    p.doubtful += c.doubtful;
 }
 
 int ringOf(const OsmModel &m, const Move &mv)
@@ -133,14 +176,43 @@ int ringOf(const OsmModel &m, const Move &mv)
     return -1;
 }
 
-// The ring node after `to` when driving from `from` to `to` on ring r.
-int64_t nextOnRing(const Ring &ring, int64_t from, int64_t to)
+long indexOn(const Ring &ring, int64_t n)
 {
-    const std::vector<int64_t> &n = ring.nodes;
-    size_t i = static_cast<size_t>(std::find(n.begin(), n.end(), to) - n.begin());
-    size_t after = (i + 1) % n.size(), before = (i + n.size() - 1) % n.size();
-    if (!ring.twoWay) return n[after];
-    return n[before] == from ? n[after] : n[before];
+    auto it = std::find(ring.nodes.begin(), ring.nodes.end(), n);
+    return it == ring.nodes.end() ? -1 : it - ring.nodes.begin();
+}
+
+int64_t cycleStep(const Ring &ring, long i, long step)
+{
+    const long n = static_cast<long>(ring.nodes.size());
+    return ring.nodes[static_cast<size_t>(((i + step) % n + n) % n)];
+}
+
+// Whether a drive from `from` to `to` on ring `ring` goes round it clockwise.
+bool drivesClockwise(const Ring &ring, int64_t from, int64_t to)
+{
+    long i = indexOn(ring, from);
+    if (ring.twoWay && i >= 0 && cycleStep(ring, i, -1) == to) return !ring.clockwise;
+    return ring.clockwise;
+}
+
+// The ring node after `to` when driving from `from` to `to` on ring r (along a lane across it,
+// its next node); 0 none.
+int64_t nextOnRing(const OsmModel &m, const Ring &ring, int64_t from, int64_t to)
+{
+    long i = indexOn(ring, to);
+    if (i < 0) {
+        for (const auto &[id, chord] : ring.chords) {
+            const std::vector<int64_t> &n = m.ways.at(id).nodes;
+            for (size_t k = 0; k + 1 < n.size(); ++k) {
+                if (n[k] == from && n[k + 1] == to && k + 2 < n.size()) return n[k + 2];
+                if (n[k + 1] == from && n[k] == to && k > 0) return n[k - 1];
+            }
+        }
+        return 0;
+    }
+    if (!ring.twoWay) return cycleStep(ring, i, 1);
+    return cycleStep(ring, i, -1) == from ? cycleStep(ring, i, 1) : cycleStep(ring, i, -1);
 }
 
 // The ring node a car heading `heading` (8-bit) at ring node v came from along the ring, 0
@@ -148,10 +220,9 @@ int64_t nextOnRing(const Ring &ring, int64_t from, int64_t to)
 // just past the node faces on), within 60 degrees (a ring of few nodes bends sharply at each).
 int64_t cameAlongRing(const OsmModel &m, const Ring &ring, int64_t v, int heading)
 {
-    if (heading < 0) return 0;
-    const std::vector<int64_t> &n = ring.nodes;
-    size_t i = static_cast<size_t>(std::find(n.begin(), n.end(), v) - n.begin());
-    int64_t before = n[(i + n.size() - 1) % n.size()], after = n[(i + 1) % n.size()];
+    long i = indexOn(ring, v);
+    if (heading < 0 || i < 0) return 0;
+    int64_t before = cycleStep(ring, i, -1), after = cycleStep(ring, i, 1);
     std::vector<std::pair<int64_t, int64_t>> ways = {{before, after}};
     if (ring.twoWay) ways.emplace_back(after, before);
     double h = heading * M_PI / 128;
@@ -165,13 +236,12 @@ int64_t cameAlongRing(const OsmModel &m, const Ring &ring, int64_t v, int headin
 
 // Where a leg starts whole on a node of ring r that the car came to along the ring (the leg
 // before ended there on the ring, or the car faced along it): the ring node behind, else 0.
-int64_t startsAlongRing(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, int startHeading,
-                        int r)
+int64_t startsAlongRing(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, int startHeading, int r)
 {
     const Move &first = legs[legIndex].moves.front();
     if (first.partialStart || r < 0) return 0;
     const Ring &ring = m.rings[static_cast<size_t>(r)];
-    if (std::find(ring.nodes.begin(), ring.nodes.end(), first.from) == ring.nodes.end()) return 0;
+    if (indexOn(ring, first.from) < 0) return 0;
     if (legIndex == 0) return cameAlongRing(m, ring, first.from, startHeading);
     if (legs[legIndex - 1].moves.empty()) return 0;
     const Move &before = legs[legIndex - 1].moves.back();
@@ -197,9 +267,10 @@ int64_t cameByRoad(const OsmModel &m, int64_t v, int heading)
         const Way &w = m.ways.at(id);
         for (size_t i = 0; i < w.nodes.size(); ++i)
             for (size_t j : {i - 1, i + 1}) {
-                if (w.nodes[i] != v || j >= w.nodes.size() || w.closed || !osmmodel_canDrive(w, j, i)) continue;
-                double off = std::fabs(std::remainder(bearing(m.nodes.at(w.nodes[j]), m.nodes.at(v)) -
-                                                          heading * M_PI / 128, 2 * M_PI));
+                if (w.nodes[i] != v || j >= w.nodes.size() || osmmodel_access(w, j, i).access == Access::Closed)
+                    continue;
+                double off = std::fabs(
+                    std::remainder(bearing(m.nodes.at(w.nodes[j]), m.nodes.at(v)) - heading * M_PI / 128, 2 * M_PI));
                 if (off < nearest) nearest = off, best = w.nodes[j];
             }
     }
@@ -210,8 +281,9 @@ Passage miniPassage(const OsmModel &m, int64_t behind, int64_t v, int64_t next)
 {
     Passage p;
     p.mini = true;
+    p.side = m.drivingSide;
     p.entry = p.exitNode = v;
-    p.exit = countUpTo(exitsAt(m, v, behind, {}), next);
+    add(p, countUpTo(exitsAt(m, v, behind, {}, m.drivingSide < 0), next));
     p.turn = turnAt(m, behind, v, next);
     return p;
 }
@@ -228,6 +300,17 @@ int64_t startsAtMini(const OsmModel &m, const std::vector<LegWalk> &legs, size_t
     return before.to == first.from && !before.partialEnd ? before.from : 0;
 }
 
+// The cycle nodes a lane across a one-way ring passes beside, from `from` to `to` (both on it).
+std::vector<int64_t> besideLane(const Ring &ring, int64_t from, int64_t to)
+{
+    std::vector<int64_t> out;
+    long i = indexOn(ring, from);
+    if (i < 0 || indexOn(ring, to) < 0) return out;
+    for (long k = 1; k < static_cast<long>(ring.nodes.size()) && cycleStep(ring, i, k) != to; ++k)
+        out.push_back(cycleStep(ring, i, k));
+    return out;
+}
+
 // `entryBehind`: where a leg starts on the entry node, come along another ring from that node.
 Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, size_t i, size_t j,
                     int startHeading, int64_t entryBehind)
@@ -235,44 +318,57 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
     const std::vector<Move> &mv = legs[legIndex].moves;
     int r = ringOf(m, mv[i]);
     const Ring &ring = m.rings[static_cast<size_t>(r)];
+    const bool clockwise = drivesClockwise(ring, mv[i].from, mv[i].to);
     Passage p;
     p.entry = mv[i].from;
     p.optional = ring.twoWay;
     // Starting on a ring node: its exits lie ahead of a car that came to it along the ring; a car
     // put there facing no way may have come either way onto it.
-    int startExits = i == 0 && !mv[0].partialStart ? countUpTo(exitsAt(m, mv[0].from, mv[0].to, ring.ways), 0) : 0;
-    if (i == 0 && startsAlongRing(m, legs, legIndex, startHeading, r) != 0) p.exit += startExits;
-    else if (i == 0 && legIndex == 0 && startHeading < 0 && startExits > 0) p.exitAlt = startExits;
+    Count startExits;
+    if (i == 0 && !mv[0].partialStart)
+        startExits = countUpTo(exitsAt(m, mv[0].from, mv[0].to, ring.ways, clockwise), 0);
+    if (i == 0 && startsAlongRing(m, legs, legIndex, startHeading, r) != 0) add(p, startExits);
+    else if (i == 0 && legIndex == 0 && startHeading < 0 && startExits.sure + startExits.doubtful > 0)
+        p.exitAlt = startExits.sure, p.doubtful += startExits.doubtful;
     // Entered from a road: a road leaving the entry node the way round before the ring goes on
     // is passed on the ring.
     int64_t came = i > 0 ? (mv[i - 1].partialEnd ? 0 : mv[i - 1].from) : entryBehind;
     if (came != 0 && !mv[i].partialStart) {
-        std::vector<Exit> at = exitsAt(m, mv[i].from, came, ring.ways);
-        double onward = 0;
-        for (const Exit &e : exitsAt(m, mv[i].from, came, {}))
-            if (e.toward == mv[i].to) onward = e.rank;
-        p.exit += static_cast<int>(std::count_if(at.begin(), at.end(), [&](const Exit &e) { return e.rank < onward; }));
+        double onward = rankAt(m, mv[i].from, came, mv[i].to, clockwise);
+        for (const Exit &e : exitsAt(m, mv[i].from, came, ring.ways, clockwise))
+            if (e.rank < onward) ++(e.doubtful ? p.doubtful : p.exit);
     }
     for (size_t k = i; k <= j; ++k) {
+        // A lane across the ring passes the exits of the cycle beside it, or not.
+        for (int64_t w : mv[k].ways) {
+            auto chord = ring.chords.find(w);
+            if (chord == ring.chords.end() || chord->second.twoWay || chord->second.to != mv[k].to) continue;
+            for (int64_t n : besideLane(ring, chord->second.from, chord->second.to)) {
+                Count c = countUpTo(exitsAt(m, n, cycleStep(ring, indexOn(ring, n), -1), ring.ways, clockwise), 0);
+                p.doubtful += c.sure + c.doubtful;
+            }
+            break;
+        }
         bool last = k == j;
         if (!last) {
-            p.exit += countUpTo(exitsAt(m, mv[k].to, mv[k].from, ring.ways), 0);
+            add(p, countUpTo(exitsAt(m, mv[k].to, mv[k].from, ring.ways, clockwise), 0));
             continue;
         }
         if (j + 1 < mv.size()) {
             p.exitNode = mv[k].to;
-            p.exit += countUpTo(exitsAt(m, mv[k].to, mv[k].from, ring.ways), mv[j + 1].to);
+            add(p, countUpTo(exitsAt(m, mv[k].to, mv[k].from, ring.ways, clockwise), mv[j + 1].to));
             continue;
         }
         // The leg ends on the ring: up to the first exit at or after its end.
         int64_t from = mv[k].from, at = mv[k].to;
-        for (size_t guard = 0; guard < ring.nodes.size(); ++guard) {
-            if (!exitsAt(m, at, from, ring.ways).empty()) {
+        for (size_t guard = 0; at != 0 && guard < ring.nodes.size() + ring.chords.size() * 16; ++guard) {
+            std::vector<Exit> there = exitsAt(m, at, from, ring.ways, clockwise);
+            if (!there.empty()) {
                 p.exitNode = at;
                 p.exit += 1;
                 break;
             }
-            int64_t next = nextOnRing(ring, from, at);
+            int64_t next = nextOnRing(m, ring, from, at);
             from = at;
             at = next;
         }
@@ -280,13 +376,58 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
     return p;
 }
 
+// A drive that comes by a road into a node of a one-way ring and leaves at once by another
+// road: the car turns off the ring where it came on. A road the ring reaches right after the
+// entry is its first exit (or a plain turn); one it reaches only round the ring (a one-way road
+// in and one out at the same node, or back the way it came) is a cut: a car goes round.
+bool ringTurn(const OsmModel &m, const Move &in, const Move &on, Passage *p)
+{
+    int r = osmmodel_ringAt(m, in.to);
+    if (r < 0 || !through(in, on) || ringOf(m, on) >= 0 || m.minis.count(in.to)) return false;
+    const Ring &ring = m.rings[static_cast<size_t>(r)];
+    if (ring.twoWay) return false;
+    const long i = indexOn(ring, in.to);
+    const double taken = rankAt(m, in.to, in.from, on.to, ring.clockwise),
+                 onward = rankAt(m, in.to, in.from, cycleStep(ring, i, 1), ring.clockwise),
+                 behind = rankAt(m, in.to, in.from, cycleStep(ring, i, -1), ring.clockwise);
+    p->entry = p->exitNode = in.to;
+    if (taken < onward) {
+        p->optional = p->asTurn = true;
+        p->turn = turnAt(m, in.from, in.to, on.to);
+        p->side = ring.clockwise ? -1 : 1;
+        add(*p, countUpTo(exitsAt(m, in.to, in.from, ring.ways, ring.clockwise), on.to));
+        return true;
+    }
+    // Between the way on and the way in round the ring lies its inside (a road through it).
+    if (taken <= behind) return false;
+    p->cut = true;
+    return true;
+}
+
 } // namespace
+
+bool rules_breaksViaNode(const Restriction &r, const Move &in, const Move &on)
+{
+    if (!onAny(in, r.froms)) return false;
+    bool onTo = ontoTo(r, in, on);
+    return r.only ? !onTo : onTo;
+}
+
+Chain rules_chain(const OsmModel &m, const Restriction &r, int64_t from)
+{
+    Chain c;
+    c.start = shared(m, from, r.viaWays.front());
+    for (size_t v = 0; v < r.viaWays.size(); ++v)
+        c.ends.push_back(shared(m, r.viaWays[v], v + 1 < r.viaWays.size() ? r.viaWays[v + 1] : r.tos.front()));
+    return c;
+}
 
 std::vector<std::string> rules_checkTurns(const OsmModel &m, const std::vector<Move> &trip)
 {
     std::vector<std::string> out;
     for (const Restriction &r : m.restrictions) {
-        if (r.viaNode != 0) checkViaNode(m, r, trip, out);
+        if (r.timed) continue; // the card cannot tell the hours: kept or not, both are fair
+        if (r.viaNode != 0) checkViaNode(r, trip, out);
         else checkViaWays(m, r, trip, out);
     }
     return out;
@@ -295,22 +436,32 @@ std::vector<std::string> rules_checkTurns(const OsmModel &m, const std::vector<M
 std::vector<std::string> rules_checkAccess(const OsmModel &m, const std::vector<Move> &trip)
 {
     std::vector<std::string> out;
-    bool leftStart = false;
-    for (const Move &mv : trip) {
-        bool open = false, along = false;
+    // A car that starts where only closed roads are may drive them out; one on a road a car may
+    // use, or on a node of one (a place belongs to the road a car may use), may not enter them.
+    bool onOpen = !trip.empty() && !trip.front().partialStart && osmmodel_onOpenRoad(m, trip.front().from);
+    for (size_t k = 0; k < trip.size(); ++k) {
+        const Move &mv = trip[k];
+        bool along = false;
         for (int64_t id : mv.ways) {
             const Way &w = m.ways.at(id);
-            for (size_t k = 0; k + 1 < w.nodes.size(); ++k) {
-                if (w.nodes[k] == mv.from && w.nodes[k + 1] == mv.to) along = along || osmmodel_canDrive(w, k, k + 1);
-                if (w.nodes[k] == mv.to && w.nodes[k + 1] == mv.from) along = along || osmmodel_canDrive(w, k + 1, k);
+            for (size_t i = 0; i + 1 < w.nodes.size(); ++i) {
+                if (w.nodes[i] == mv.from && w.nodes[i + 1] == mv.to) along = along || osmmodel_canDrive(w, i, i + 1);
+                if (w.nodes[i] == mv.to && w.nodes[i + 1] == mv.from) along = along || osmmodel_canDrive(w, i + 1, i);
             }
-            open = open || !w.closed;
         }
-        leftStart = leftStart || open;
+        std::string why;
+        const Access a = osmmodel_edgeAccess(m, mv.from, mv.to, &why);
         std::string edge = " from node " + std::to_string(mv.from) + " to node " + std::to_string(mv.to) + " (leg " +
                            std::to_string(mv.leg) + ")";
         if (!along) out.push_back("against the one-way road" + edge);
-        if (!open && leftStart) out.push_back("onto a road closed to cars" + edge);
+        else if ((a == Access::Closed || a == Access::Private) && onOpen)
+            out.push_back("onto a road closed to cars (" + why + ")" + edge);
+        onOpen = onOpen || a == Access::Open || a == Access::Either;
+        if (k + 1 == trip.size() || !through(mv, trip[k + 1]) || trip[k + 1].to == mv.from) continue;
+        const Access n = osmmodel_nodeAccess(m, mv.to, &why);
+        if ((n == Access::Closed || n == Access::Private) && onOpen)
+            out.push_back("through node " + std::to_string(mv.to) + " closed to cars (" + why + ") (leg " +
+                          std::to_string(mv.leg) + ")");
     }
     return out;
 }
@@ -328,15 +479,36 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
             // road or for another ring touching it there.
             int on = osmmodel_ringAt(m, mv[0].from, r);
             int64_t behind = startsAlongRing(m, legs, legIndex, startHeading, on);
+            // A car put on a node of a one-way ring facing no way, leaving it at once by a road,
+            // may have come along the ring to it or not.
+            bool either = behind == 0 && on >= 0 && r < 0 && legIndex == 0 && startHeading < 0 && !mv[0].partialStart &&
+                          !m.rings[static_cast<size_t>(on)].twoWay;
+            if (either)
+                behind = cycleStep(m.rings[static_cast<size_t>(on)],
+                                   indexOn(m.rings[static_cast<size_t>(on)], mv[0].from), -1);
             if (behind != 0) {
+                const Ring &ring = m.rings[static_cast<size_t>(on)];
                 Passage p;
                 p.entry = p.exitNode = mv[0].from;
-                p.exit = countUpTo(exitsAt(m, mv[0].from, behind, m.rings[static_cast<size_t>(on)].ways), mv[0].to);
-                p.optional = m.rings[static_cast<size_t>(on)].twoWay;
+                add(p, countUpTo(exitsAt(m, mv[0].from, behind, ring.ways, drivesClockwise(ring, behind, mv[0].from)),
+                                 mv[0].to));
+                p.optional = ring.twoWay || either;
                 out.push_back(p);
                 if (r < 0) continue;
                 ringBehind = behind;
             }
+        }
+        if (i == 0 && r < 0 && !mv[0].partialStart) {
+            // Leaving a ring node by another road at once, come to it by a road: the leg before,
+            // or the way the car faces (turning back there, where the car stood, either way).
+            Move in;
+            if (legIndex > 0 && !legs[legIndex - 1].moves.empty()) in = legs[legIndex - 1].moves.back();
+            else if (legIndex == 0) in.from = cameByRoad(m, mv[0].from, startHeading), in.to = mv[0].from;
+            if (in.ways.empty() && in.from != 0) in.ways = osmmodel_waysOfEdge(m, in.from, in.to);
+            Passage turn;
+            if (in.from != 0 && in.from != mv[0].to && in.to == mv[0].from && !in.partialEnd && ringOf(m, in) < 0 &&
+                ringTurn(m, in, mv[0], &turn))
+                out.push_back(turn);
         }
         if (i == 0) {
             // Going back the way it came is a U-turn where the leg starts, as on a ring.
@@ -350,16 +522,20 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
             i = j;
             continue;
         }
-        if (i + 1 < mv.size() && m.minis.count(mv[i].to) && through(mv[i], mv[i + 1]))
+        if (i + 1 >= mv.size()) continue;
+        Passage turn;
+        if (ringTurn(m, mv[i], mv[i + 1], &turn)) out.push_back(turn);
+        else if (m.minis.count(mv[i].to) && through(mv[i], mv[i + 1]))
             out.push_back(miniPassage(m, mv[i].from, mv[i].to, mv[i + 1].to));
     }
     return out;
 }
 
-bool rules_turnFits(double turn, int direction)
+bool rules_turnFits(double turn, int direction, int side)
 {
     const double straight = M_PI / 4, bent = M_PI / 9, back = 5 * M_PI / 6;
-    if (std::fabs(turn) > back) return direction < 0;
+    // Round a mini roundabout and back: the way its traffic goes round.
+    if (std::fabs(turn) > back) return side == 0 ? direction != 0 : direction == -side;
     if (direction == 0) return std::fabs(turn) < straight;
     return direction * turn > bent;
 }

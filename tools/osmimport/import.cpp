@@ -61,8 +61,10 @@ void importData(const OsmData &data, Import &out)
     Context c{data, out, {}, {}, {}, {}, {}};
     importPlaces(c);
     importRoads(c);
+    importDrivingSide(c);
     importHouseNumbers(c);
     importRestrictions(c);
+    importRings(c);
     buildMajorNetwork(c);
     buildBasemap(c);
     importAreas(c);

@@ -52,10 +52,30 @@ struct Context {
 // The centre of the box of a way's located nodes; false when none is located.
 bool wayCentre(const Context &c, const OsmWay &w, Point &out);
 bool insideRings(const std::vector<std::vector<Point>> &rings, Point p);
+// Joins the member ways of a boundary into closed rings; false (and why) when one does not close.
+// `report`: a ring crossing itself is reported.
+bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why, bool report = true);
+
+// What a car may do by the tags (access.cpp). Notes (what the card cannot hold, values that say
+// nothing) go to `notes` for the report.
+enum class CarAccess { Unset, Open, Private, Closed };
+// Direction bits of the one-way the most specific of oneway:motorcar, oneway:motor_vehicle,
+// oneway:vehicle and oneway gives (`implied` where OpenStreetMap implies one: roundabouts,
+// motorways); reversible roads are closed both ways.
+uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &notes);
+// Direction and no-entry bits of the access tags, per direction: a direction closed to cars
+// sets its direction bit, private both ways the no-entry bits.
+uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes);
+// Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag.
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes);
 
 void importPlaces(Context &c);
 int placeAt(Context &c, Point p); // the place entry for a position (0 = none)
 void importRoads(Context &c);
+// The side of the road the card's traffic keeps, from the national boundaries its roads lie in.
+void importDrivingSide(Context &c);
+// Ring pieces joined by a link, and the turns at a ring node a car makes by going round.
+void importRings(Context &c);
 // Node flag 0x800 where a roundabout meets other roads of the same map and level (added to the
 // mini roundabouts that have it).
 void markRoundaboutJunctions(mapgen::RoadMap &m);

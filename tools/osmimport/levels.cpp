@@ -1,5 +1,5 @@
-// The major network (classes 0-2 again on level 1, joined to level 0 by twin nodes) and the
-// basemap (classes 0-3 with coarser shapes, in a map of its own).
+// The major network (classes 0-2 again on level 1, joined to level 0 by twin nodes, with the
+// manoeuvres among them) and the basemap (classes 0-3 with coarser shapes, in a map of its own).
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
@@ -55,6 +55,7 @@ void buildMajorNetwork(Context &c)
         m.nodes[static_cast<size_t>(n)].twin = t;
         return t;
     };
+    std::vector<int> twinSegment(level0, -1);
     for (size_t g = 0; g < level0; ++g) {
         if (m.segments[g].roadClass > kMajorClass) continue;
         mapgen::Segment copy = m.segments[g];
@@ -62,7 +63,22 @@ void buildMajorNetwork(Context &c)
         copy.end2 = twinOf(copy.end2);
         copy.hasHouseNumbers = false;
         copy.house[0] = copy.house[1] = {};
+        twinSegment[g] = static_cast<int>(m.segments.size());
         m.segments.push_back(copy);
+    }
+    // A long search goes on over the major network: a restriction all of whose roads are there
+    // binds it there too, or the route drove what the map forbids once it got that far.
+    size_t level0Manoeuvres = m.manoeuvres.size();
+    for (size_t k = 0; k < level0Manoeuvres; ++k) {
+        mapgen::Manoeuvre copy = m.manoeuvres[k];
+        bool major = true;
+        for (int &g : copy.segments) {
+            major = major && twinSegment[static_cast<size_t>(g)] >= 0;
+            if (major) g = twinSegment[static_cast<size_t>(g)];
+        }
+        if (!major) continue;
+        copy.node = m.nodes[static_cast<size_t>(copy.node)].twin;
+        m.manoeuvres.push_back(copy);
     }
     markRoundaboutJunctions(m); // each level's junctions as that level sees them
 }
@@ -74,7 +90,7 @@ void buildBasemap(Context &c)
     b.fileName = "MONARB.MAP";
     b.title = "MONACO BASE (OSM)";
     b.indexWords = m.indexWords;
-    b.flags = FMT_RGI_FLAG_BASEMAP;
+    b.flags = FMT_RGI_FLAG_BASEMAP | (m.flags & FMT_RGI_FLAG_LEFT_HAND);
     b.sectorSide = 16384;
     b.places = m.places;
     b.countries = m.countries;

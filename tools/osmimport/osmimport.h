@@ -45,7 +45,7 @@ bool readOsm(const std::string &path, OsmData &out, std::string *error);
 struct ReportLine {
     char kind = 'w';
     int64_t id = 0;
-    std::string stage; // "name", "road", "split", "node", "place", "address", "restriction", "area", "arc"
+    std::string stage; // "name", "road", "access", "split", "node", "place", "address", "restriction", "area", "arc"
     std::string why;
 };
 using Report = std::vector<ReportLine>;
@@ -90,8 +90,12 @@ struct Import {
     Report report;
     std::map<int64_t, ImportedRoad> ways;             // by way id
     std::map<int64_t, int> osmNodes;                  // OSM node id -> level-0 model node
+    // OSM nodes no car may pass -> the level-0 nodes the roads meeting there end at, one each
+    // (the first is the one in osmNodes).
+    std::map<int64_t, std::vector<int>> closedNodes;
     std::vector<PlacedAddress> addresses;
     std::vector<std::pair<int64_t, int>> restrictions; // relation id -> model manoeuvre
+    std::vector<int> ringTurns; // model manoeuvres: a turn at a ring node that is made by going round
     std::map<std::pair<char, int64_t>, int> areaObjects; // imported area objects -> class
     std::map<std::pair<char, int64_t>, int> poiObjects;  // imported POI objects -> type index
 };

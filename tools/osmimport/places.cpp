@@ -36,8 +36,9 @@ int selfCrossing(const std::vector<Point> &ring)
     return -1;
 }
 
-// Joins the member ways of a boundary into closed rings; false (and why) when one does not close.
-bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why)
+} // namespace
+
+bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why, bool report)
 {
     std::deque<std::vector<int64_t>> chains;
     for (const OsmMember &m : rel.members) {
@@ -86,7 +87,7 @@ bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why
             }
             points.push_back(p);
         }
-        if (int at = selfCrossing(points); at >= 0)
+        if (int at = selfCrossing(points); at >= 0 && report)
             c.report('r', a.relation, "place", "ring crosses itself after node " + std::to_string(ring[static_cast<size_t>(at)]) +
                                                "; kept, its inside taken by the even-odd rule");
         a.rings.push_back(std::move(points));
@@ -94,6 +95,8 @@ bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why
     if (!closed) a.rings.clear();
     return closed;
 }
+
+namespace {
 
 // The place node that stands for a boundary whose rings do not close: its admin_centre or label
 // member, else the place node of its name nearest to what geometry there is.

@@ -1,5 +1,7 @@
 // Turn restrictions: relations with a via node or via ways become manoeuvres over the segments
-// that meet there (only_* kind 1, no_* kind 2); those whose ways do not meet are reported.
+// that meet there (only_* kind 1, no_* kind 2), one per from-to pair; those that bind no car
+// (another mode's, excepting cars, turns on red), time-limited ones (the card holds no time)
+// and those whose ways do not meet are reported.
 // A restriction through via ways is stored at every road node it passes, from its first junction
 // to its last: the route search going forward reaches its last segment at the last, the
 // backward one its first at the first, and a route that stops or meets in between sees it there.
@@ -13,10 +15,84 @@ namespace osmimport {
 
 namespace {
 
+// One from-to pair of a relation: from way, via ways or via node, to way.
 struct Restriction {
-    std::vector<int64_t> from, via, to; // way ids (via: ways), or via node
+    int64_t from = 0, to = 0;
+    std::vector<int64_t> via; // ways
     int64_t viaNode = 0;
 };
+
+// The modes whose rules bind a car.
+const char *const kCarModes[] = {"motorcar", "motor_vehicle", "vehicle"};
+
+bool carMode(const std::string &mode)
+{
+    return std::any_of(std::begin(kCarModes), std::end(kCarModes), [&](const char *m) { return mode == m; });
+}
+
+std::string tagOf(const Tags &t, const std::string &key)
+{
+    auto it = t.find(key);
+    return it == t.end() ? std::string() : it->second;
+}
+
+// The kind of a restriction as it binds a car (only_* or no_*), or empty with `why` set when it
+// binds none or the card cannot hold it; `partly` notes what of a kept one is left out.
+std::string carKind(const Tags &t, std::string &why, std::string &partly)
+{
+    std::string type = tagOf(t, "type");
+    if (type.rfind("restriction:", 0) == 0 && !carMode(type.substr(12))) {
+        why = "binds " + type.substr(12) + " only, not cars";
+        return {};
+    }
+    std::string kind;
+    for (const char *key :
+         {"restriction:motorcar", "restriction:motor_vehicle", "restriction:vehicle", "restriction"}) {
+        kind = tagOf(t, key);
+        if (!kind.empty()) break;
+    }
+    std::string conditional = tagOf(t, "restriction:conditional");
+    if (kind.empty()) {
+        if (!conditional.empty()) {
+            why = "time-limited (restriction:conditional=" + conditional + "), left out: the card holds no time";
+            return {};
+        }
+        for (const auto &[key, value] : t)
+            if (key.rfind("restriction:", 0) == 0) {
+                why = "binds " + key.substr(12) + " only, not cars";
+                return {};
+            }
+        why = "restriction of unknown kind '' left out";
+        return {};
+    }
+    if (!conditional.empty()) partly = "restriction:conditional=" + conditional + " left out: the card holds no time";
+    std::string except = tagOf(t, "except");
+    for (size_t from = 0; from <= except.size();) {
+        size_t semi = std::min(except.find(';', from), except.size());
+        std::string mode = except.substr(from, semi - from);
+        mode.erase(0, mode.find_first_not_of(' '));
+        mode.erase(mode.find_last_not_of(' ') + 1);
+        if (carMode(mode)) {
+            why = "does not bind cars (except=" + except + ")";
+            return {};
+        }
+        from = semi + 1;
+    }
+    for (const char *key : {"day_on", "day_off", "hour_on", "hour_off"})
+        if (!tagOf(t, key).empty()) {
+            why = std::string("time-limited (") + key + "=" + tagOf(t, key) + "), left out: the card holds no time";
+            return {};
+        }
+    if (kind == "no_right_turn_on_red" || kind == "no_left_turn_on_red") {
+        why = kind + " is no turn ban (a car may turn on green), left out";
+        return {};
+    }
+    if (kind.rfind("only_", 0) != 0 && kind.rfind("no_", 0) != 0) {
+        why = "restriction of unknown kind '" + kind + "' left out";
+        return {};
+    }
+    return kind;
+}
 
 // The model node at an OSM node, -1 when it is none.
 int modelNode(const Context &c, int64_t osmNode)
@@ -64,20 +140,38 @@ std::vector<int> passedNodes(const Context &c, const mapgen::Manoeuvre &mv)
     return out;
 }
 
+// May a car drive segment g toward (`arriving`) or away from its node `node`?
+bool drivable(const Context &c, int g, int node, bool arriving)
+{
+    const mapgen::Segment &s = c.out.roads.segments[static_cast<size_t>(g)];
+    bool towardEnd2 = (s.end2 == node) == arriving;
+    return (s.flags & (towardEnd2 ? 0x01u : 0x02u)) == 0;
+}
+
 // The manoeuvre's segments, or why there is none.
 bool buildManoeuvre(Context &c, const Restriction &r, mapgen::Manoeuvre &mv, std::string &why)
 {
-    for (const auto *list : {&r.from, &r.via, &r.to})
-        for (int64_t w : *list)
-            if (!c.out.ways.count(w)) {
-                why = "way " + std::to_string(w) + " is no imported road";
+    std::vector<int64_t> chain{r.from};
+    chain.insert(chain.end(), r.via.begin(), r.via.end());
+    chain.push_back(r.to);
+    for (int64_t w : chain)
+        if (!c.out.ways.count(w)) {
+            why = "way " + std::to_string(w) + " is no imported road";
+            return false;
+        }
+    for (int64_t w : r.via)
+        for (int64_t n : c.data.ways.at(w).nodes)
+            if (c.out.closedNodes.count(n)) {
+                why = "via way " + std::to_string(w) + " passes node " + std::to_string(n) +
+                      ", closed to cars: no car drives it through";
                 return false;
             }
     std::vector<int> junctions; // between consecutive ways: from, via..., to
-    std::vector<int64_t> chain{r.from.front()};
-    chain.insert(chain.end(), r.via.begin(), r.via.end());
-    chain.push_back(r.to.front());
     if (r.via.empty()) {
+        if (c.out.closedNodes.count(r.viaNode)) {
+            why = "via node " + std::to_string(r.viaNode) + " is closed to cars: no car passes it";
+            return false;
+        }
         int via = modelNode(c, r.viaNode);
         if (via < 0) {
             why = "via node " + std::to_string(r.viaNode) + " is on no imported road";
@@ -95,15 +189,24 @@ bool buildManoeuvre(Context &c, const Restriction &r, mapgen::Manoeuvre &mv, std
             junctions.push_back(j);
         }
     }
-    auto single = [&](int64_t way, int node, int &out) {
+    // The segment of the from (arriving) or to way at the via point; a way that runs on through
+    // it counts by the one segment a car may drive that way, when there is one.
+    auto single = [&](int64_t way, int node, bool arriving, int &out) {
         std::vector<int> t = touching(c, way, node);
+        if (t.size() > 1) {
+            std::vector<int> open;
+            for (int g : t)
+                if (drivable(c, g, node, arriving)) open.push_back(g);
+            if (open.size() == 1) t = open;
+        }
         if (t.size() == 1) return out = t.front(), true;
         why = t.empty() ? "way " + std::to_string(way) + " does not meet the via point"
                         : "way " + std::to_string(way) + " runs on through the via point";
         return false;
     };
     int first = -1, last = -1;
-    if (!single(chain.front(), junctions.front(), first) || !single(chain.back(), junctions.back(), last)) return false;
+    if (!single(chain.front(), junctions.front(), true, first) || !single(chain.back(), junctions.back(), false, last))
+        return false;
     mv.node = junctions.front();
     mv.segments = {first};
     for (size_t i = 0; i < r.via.size(); ++i) {
@@ -124,47 +227,62 @@ bool buildManoeuvre(Context &c, const Restriction &r, mapgen::Manoeuvre &mv, std
 void importRestrictions(Context &c)
 {
     for (const auto &[id, rel] : c.data.relations) {
-        auto type = rel.tags.find("type");
-        if (type == rel.tags.end() || type->second != "restriction") continue;
-        auto kindTag = rel.tags.find("restriction");
-        if (kindTag == rel.tags.end()) kindTag = rel.tags.find("restriction:motorcar");
-        std::string kind = kindTag == rel.tags.end() ? "" : kindTag->second;
-        int mk = kind.rfind("only_", 0) == 0 ? 1 : kind.rfind("no_", 0) == 0 ? 2 : 0;
-        if (mk == 0) {
-            c.report('r', id, "restriction", "restriction of unknown kind '" + kind + "' left out");
+        std::string type = tagOf(rel.tags, "type");
+        if (type != "restriction" && type.rfind("restriction:", 0) != 0) continue;
+        std::string why, partly;
+        std::string kind = carKind(rel.tags, why, partly);
+        if (kind.empty()) {
+            c.report('r', id, "restriction", why);
             continue;
         }
-        Restriction r;
-        int viaNodes = 0;
+        std::vector<int64_t> from, to, via;
+        std::vector<int64_t> viaNodes;
         for (const OsmMember &m : rel.members) {
-            if (m.role == "from" && m.type == 'w') r.from.push_back(m.ref);
-            else if (m.role == "to" && m.type == 'w') r.to.push_back(m.ref);
-            else if (m.role == "via" && m.type == 'w') r.via.push_back(m.ref);
-            else if (m.role == "via" && m.type == 'n') r.viaNode = m.ref, ++viaNodes;
+            if (m.role == "from" && m.type == 'w') from.push_back(m.ref);
+            else if (m.role == "to" && m.type == 'w') to.push_back(m.ref);
+            else if (m.role == "via" && m.type == 'w') via.push_back(m.ref);
+            else if (m.role == "via" && m.type == 'n') viaNodes.push_back(m.ref);
         }
-        std::string why;
-        mapgen::Manoeuvre mv;
-        mv.kind = mk;
-        auto full = [&](int node) {
-            return std::count_if(c.out.roads.manoeuvres.begin(), c.out.roads.manoeuvres.end(),
-                                 [&](const mapgen::Manoeuvre &o) { return o.node == node; }) >= 15;
-        };
-        if (r.from.size() != 1 || r.to.size() != 1 || (viaNodes == 1) == !r.via.empty() || viaNodes > 1)
-            why = "members missing or more than one from, via or to";
-        std::vector<int> nodes;
-        if (why.empty() && buildManoeuvre(c, r, mv, why)) {
-            nodes = passedNodes(c, mv);
-            if (std::any_of(nodes.begin(), nodes.end(), full)) why = "more than 15 manoeuvres at the node";
-        }
-        if (why.empty()) {
-            c.out.restrictions.push_back({id, static_cast<int>(c.out.roads.manoeuvres.size())});
-            for (int node : nodes) {
-                c.out.roads.manoeuvres.push_back(mv);
-                c.out.roads.manoeuvres.back().node = node;
-            }
+        bool only = kind.rfind("only_", 0) == 0;
+        if (from.empty() || to.empty()) why = "members missing: no from or no to way";
+        else if (viaNodes.size() + (via.empty() ? 0 : 1) != 1)
+            why = "members missing or more than one via node, or a via node and via ways";
+        // Several to ways of one obligation contradict each other.
+        else if (only && to.size() > 1) why = "more than one to way for " + kind;
+        if (!why.empty()) {
+            c.report('r', id, "restriction", "restriction left out: " + why);
             continue;
         }
-        c.report('r', id, "restriction", "restriction left out: " + why);
+        if (!partly.empty()) c.report('r', id, "restriction", partly);
+        // no_entry from several ways, no_exit to several: one manoeuvre per pair.
+        for (int64_t f : from)
+            for (int64_t t : to) {
+                Restriction r{f, t, via, viaNodes.empty() ? 0 : viaNodes.front()};
+                mapgen::Manoeuvre mv;
+                mv.kind = only ? 1 : 2;
+                why.clear();
+                std::vector<int> nodes;
+                if (buildManoeuvre(c, r, mv, why)) {
+                    nodes = passedNodes(c, mv);
+                    auto full = [&](int node) {
+                        return std::count_if(c.out.roads.manoeuvres.begin(), c.out.roads.manoeuvres.end(),
+                                             [&](const mapgen::Manoeuvre &o) { return o.node == node; }) >= 15;
+                    };
+                    if (std::any_of(nodes.begin(), nodes.end(), full)) why = "more than 15 manoeuvres at the node";
+                }
+                if (why.empty()) {
+                    c.out.restrictions.push_back({id, static_cast<int>(c.out.roads.manoeuvres.size())});
+                    for (int node : nodes) {
+                        c.out.roads.manoeuvres.push_back(mv);
+                        c.out.roads.manoeuvres.back().node = node;
+                    }
+                    continue;
+                }
+                std::string pair = from.size() * to.size() > 1
+                                       ? "from way " + std::to_string(f) + " to way " + std::to_string(t) + ": "
+                                       : "";
+                c.report('r', id, "restriction", "restriction left out: " + pair + why);
+            }
     }
 }
 

@@ -1,6 +1,7 @@
-// Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions,
-// traffic signals, stop signs and mini roundabouts and every 15 shape points, at most 15 roads a
-// node; the junctions of roundabouts.
+// Roads from highway ways: class, form and attribute bits from the tags (what a car may do:
+// access.cpp), ways split at junctions, traffic signals, stop signs and mini roundabouts and
+// every 15 shape points, and cut apart at nodes no car may pass; at most 15 roads a node; the
+// junctions of roundabouts.
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
@@ -18,9 +19,10 @@ struct RoadKind {
     const char *highway;
     int roadClass;
 };
+// A road of no known kind is driven (and leaves a ring) all the same.
 const RoadKind kRoadKinds[] = {
     {"motorway", 0},    {"trunk", 1},      {"primary", 2},       {"secondary", 3}, {"tertiary", 4},
-    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7},
+    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7}, {"road", 5},
 };
 const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
                                  "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};
@@ -54,36 +56,22 @@ int maxspeedKmh(const std::string &v)
     return v.find("mph") != std::string::npos ? n * 1609 / 1000 : n;
 }
 
-// What a car may do on a way: the most specific of the tags that speak for cars, as
-// OpenStreetMap reads them (access=no with motor_vehicle=yes is open to cars).
-std::string carAccess(const Tags &t)
+uint32_t attributeFlags(const Tags &t, bool link, std::vector<std::string> &notes)
 {
-    for (const char *key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
-        std::string v = tag(t, key);
-        if (!v.empty()) return v;
-    }
-    return {};
-}
-
-uint32_t attributeFlags(const Tags &t, bool link)
-{
-    uint32_t flags = 0;
-    std::string oneway = tag(t, "oneway"), junction = tag(t, "junction");
-    bool roundabout = junction == "roundabout";
-    bool implied = roundabout || junction == "circular" || tag(t, "highway") == "motorway";
-    if (oneway == "yes" || oneway == "true" || oneway == "1" || (implied && oneway.empty())) flags |= 0x02; // not toward end 1
-    else if (oneway == "-1" || oneway == "reverse") flags |= 0x01;                                     // not toward end 2
+    std::string junction = tag(t, "junction");
+    bool roundabout = junction == "roundabout" || junction == "circular"; // circular: a ring all the same
+    bool implied = roundabout || tag(t, "highway") == "motorway";
+    uint32_t flags = onewayFlags(t, implied, notes);
     // A ring cars may drive either way is no roundabout to a driver: told as one, its exits were
     // counted the usual way round while the route went the other.
     if (roundabout && (flags & FMT_SEG_ONEWAY_MASK) != 0) flags |= FMT_SEG_ROUNDABOUT;
     if (link) flags |= FMT_SEG_SLIP_ROAD;
     if (tag(t, "toll") == "yes") flags |= FMT_SEG_TOLL;
-    std::string access = carAccess(t);
-    // A road no car may enter is closed both ways: the search never enters it from an open road
-    // (a car already on it may still leave) and the map shows the no-entry sign on it.
-    if (access == "no") flags |= FMT_SEG_ONEWAY_MASK;
-    else if (access == "private") flags |= FMT_SEG_NO_ENTRY_MASK;
-    return flags;
+    // A direction no car may take is one-way the other way; a road closed both ways has both
+    // direction bits, so that the search never enters it from an open road (a car already on it
+    // may still leave) and the map shows the no-entry sign on it; private roads have both
+    // no-entry bits, so that no route uses them at all.
+    return flags | accessFlags(t, notes);
 }
 
 int formOf(const Tags &t)
@@ -215,6 +203,26 @@ std::map<int64_t, uint16_t> trafficControls(Context &c, const std::vector<RoadWa
     return controls;
 }
 
+// The road nodes no car may pass (their access tags or barriers); the roads are cut there, so
+// that a car may drive up to such a node and turn round, but never pass it. Nodes whose tags
+// the card cannot hold are reported.
+std::set<int64_t> closedNodes(Context &c, std::map<int64_t, int> &uses)
+{
+    std::set<int64_t> closed;
+    for (const auto &[id, tags] : c.data.nodeTags) {
+        auto it = uses.find(id);
+        if (it == uses.end()) continue;
+        std::string why;
+        std::vector<std::string> notes;
+        bool shut = nodeClosedToCars(tags, why, notes);
+        for (const std::string &n : notes) c.report('n', id, "access", n);
+        if (!shut) continue;
+        closed.insert(id);
+        it->second = std::max(it->second, 2); // cut here
+    }
+    return closed;
+}
+
 // Cuts the stretch from..to of a way: at most 15 shape points a segment, and no segment that
 // starts and ends at the same node.
 void cutStretch(const RoadWay &w, size_t from, size_t to, std::vector<size_t> &breaks)
@@ -279,6 +287,7 @@ void importRoads(Context &c)
     for (const RoadWay &w : ways)
         for (size_t i = 0; i < w.nodes.size(); ++i) uses[w.nodes[i]] += (i == 0 || i + 1 == w.nodes.size()) ? 2 : 1;
     std::map<int64_t, uint16_t> controls = trafficControls(c, ways, uses);
+    std::set<int64_t> closed = closedNodes(c, uses);
     auto nodeOf = [&](int64_t id) {
         auto it = c.out.osmNodes.find(id);
         if (it != c.out.osmNodes.end()) return it->second;
@@ -288,19 +297,31 @@ void importRoads(Context &c)
         c.out.osmNodes[id] = n;
         return n;
     };
+    // Each road that meets a node no car may pass ends at a node of its own there.
+    auto endNode = [&](int64_t id) {
+        bool met = c.out.osmNodes.count(id) > 0;
+        int n = nodeOf(id);
+        if (!closed.count(id)) return n;
+        if (met) n = m.addNode(m.nodes[static_cast<size_t>(n)].pos.x, m.nodes[static_cast<size_t>(n)].pos.y);
+        c.out.closedNodes[id].push_back(n);
+        return n;
+    };
     std::vector<int64_t> segmentWay;
     for (const RoadWay &w : ways) {
         std::string name, number = convertRef(tag(*w.tags, "ref"));
         std::string osmName = tag(*w.tags, "name");
         if (!osmName.empty()) name = c.name('w', w.id, osmName).stored;
-        uint32_t flags = attributeFlags(*w.tags, w.link);
+        std::vector<std::string> notes;
+        uint32_t flags = attributeFlags(*w.tags, w.link, notes);
+        for (const std::string &n : notes) c.report('w', w.id, "access", n);
         int form = formOf(*w.tags);
         std::vector<size_t> breaks = breaksOf(w, uses);
         for (size_t k = 1; k < breaks.size(); ++k) {
             size_t from = breaks[k - 1], to = breaks[k];
             Point mid;
             c.location(w.nodes[(from + to) / 2], mid);
-            int s = m.addSegment(nodeOf(w.nodes[from]), nodeOf(w.nodes[to]), w.roadClass, name, number, placeAt(c, mid));
+            int s =
+                m.addSegment(endNode(w.nodes[from]), endNode(w.nodes[to]), w.roadClass, name, number, placeAt(c, mid));
             mapgen::Segment &seg = m.segments[static_cast<size_t>(s)];
             seg.form = form;
             seg.flags = flags;

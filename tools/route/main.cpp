@@ -218,7 +218,8 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         printShape("start shape", p.startShape);
         printShape("end shape", p.endShape);
     }
-    if (a.oracle && status == 255) {
+    // A leg the engine found no route for is held to the oracles too: they say whether one exists.
+    if (a.oracle && (status == 255 || status == RTSTATUS_NO_ROUTE)) {
         // A leg after a stop starts, as the oracles read it, where the car came to that stop.
         RoadLocation from = leg.start;
         if (n > 0) {
@@ -231,15 +232,15 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
             from = cameBy ? routeOracle_placeAfter(j->legs[n - 1].end, cameBy, earlier.data(), static_cast<int>(earlier.size()))
                           : j->legs[n - 1].end;
         }
-        uint64_t best = routeOracle_cheapest(from, leg.end, p.options);
-        if (best == UINT64_MAX) std::printf("  oracle: no route found\n");
-        else
-            std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best),
-                        best ? double(p.cost) / double(best) : 1.0);
-        uint64_t exact = routeOracle_exact(from, leg.end, p.options);
-        if (exact != UINT64_MAX)
-            std::printf("  exact optimum under the engine's costs: %llu, ratio %.4f\n",
-                        static_cast<unsigned long long>(exact), exact ? double(p.cost) / double(exact) : 1.0);
+        auto figure = [&](const char *what, uint64_t value) {
+            if (value == UINT64_MAX) std::printf("  %s: no route found\n", what);
+            else if (status != 255) std::printf("  %s: %llu\n", what, static_cast<unsigned long long>(value));
+            else
+                std::printf("  %s: %llu, ratio %.4f\n", what, static_cast<unsigned long long>(value),
+                            value ? double(p.cost) / double(value) : 1.0);
+        };
+        figure("oracle", routeOracle_cheapest(from, leg.end, p.options));
+        figure("exact optimum under the engine's costs", routeOracle_exact(from, leg.end, p.options));
     }
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;

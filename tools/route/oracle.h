@@ -23,8 +23,8 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // the states carrying the part of the sequence a record may still continue, and a start's
 // way in (`behind`) counted as driven. A place within a few metres of a road
 // node is that node, left or reached over the node's roads that pass those rules after an
-// ordinary open road, with no turn there (over its own segment alone when none passes); a
-// place along a segment, and a start the car came to along its road (`arrived`, even on a
+// ordinary open road, with no turn there (over its own segment alone when none passes, or a
+// road of the node a car may use where it may not use its own); a place along a segment, and a start the car came to along its road (`arrived`, even on a
 // node), leaves or reaches it under its own road's rules (within a few metres of the node it
 // heads for, turning round is a turn at that node, under its rules). A car leaves its own
 // road whatever its access; private roads lead on only from a private road. `to` is first taken where a car

@@ -90,6 +90,21 @@ void placeOnNode(End &e, bool origin, const RouteOptions &opts)
         }
     }
     if (!e.exits.empty()) return;
+    // On its own segment then; but a road a car may not use there (closed, no entry, one way the
+    // wrong way) gives way to one of the node's roads it may: the place belongs to that road.
+    auto usable = [&](const RoadSegment &s) {
+        uint32_t far = s.end1 == e.node ? s.end2 : s.end1;
+        return far != 0 && (s.attributes & 12) == 0 && mayLeave(s, origin ? e.node : far);
+    };
+    if (!usable(e.seg))
+        for (int i = 0; i < j.count; ++i)
+            if (usable(j.segments[i])) {
+                e.seg = j.segments[i];
+                e.loc.segment = e.seg.address;
+                // The origin leaves the node along it, the destination is reached along it.
+                e.loc.towardEnd = (e.node == e.seg.end1) == origin ? 1 : 0;
+                break;
+            }
     bool atFirst = e.node == e.seg.end1;
     e.toFirst = atFirst ? 0 : e.seg.length;
     e.toSecond = atFirst ? e.seg.length : 0;
@@ -209,6 +224,11 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         // Standing on the node ahead, the car turns round at that junction, under its rules.
         bool onAhead = a.loc.arrived && (ahead == a.seg.end1 ? a.toFirst : a.toSecond) <= RTPATHCALC_NODE_SNAP;
         if (onAhead) rules.readNode(ahead);
+        // A destination behind it on its own road is reached by turning round at that junction too.
+        bool backward = b.toFirst != a.toFirst && (b.toFirst > a.toFirst) != (a.loc.towardEnd != 0);
+        if (best != UINT64_MAX && backward && onAhead &&
+            rules.forbids(rules.after(wayIn, a.seg.address), ahead, a.seg.address))
+            best = UINT64_MAX;
         for (int end = 1; end <= 2; ++end) {
             bool touched;
             uint64_t c = ownPart(a, end, true, &touched);

@@ -230,6 +230,17 @@ TEST_F(CableCutRestoreMoves, EveryGroupIsAllOldOrAllNew)
             toldTruly(messages.seen[0], now, before, after, pull);
             if (pull == TPull::Cut) seeUnitAgain(w);
             else lookAgain(w);
+            messages.collectOpen(w);
+            // the files that waited take their places then, and the user is told which
+            QStringList waited = named(messages.seen[0], "next found: "), finished;
+            if (messages.seen.size() > 1) {
+                finished = named(messages.seen[1], "took their places is finished: ");
+                if (!finished.isEmpty()) finished.last().remove(" are on the unit now");
+            }
+            waited.sort();
+            finished.sort();
+            EXPECT_EQ(finished, waited) << messages.all().toStdString();
+            EXPECT_LE(messages.seen.size(), waited.isEmpty() ? 1 : 2) << messages.all().toStdString();
             const TFileSnapshot again = snapshot();
             EXPECT_EQ(split(again, before, after), QStringList()) << "after the next connection";
             EXPECT_TRUE(again == before || again == after)

@@ -141,10 +141,10 @@ TEST_F(CableCutFormatKeeps, NoRoomOnThePC)
         EXPECT_EQ(getFile(unitRoot() + "/a/" + f.path), keptBytes(f)) << f.kind << " " << f.path.toStdString();
 }
 
-// The look at the memory just before the format, unanswered for a few calls while the unit wrote
-// a file at its reset that no copy holds: unanswered is no "nothing more there", so the memory
-// is not formatted and the file stays, however long the cable is out; answered, the file is
-// fetched then and put back after the format.
+// The looks at the unit just before the format (for another program's restore, then at every file of
+// its memory), unanswered for a few calls while the unit wrote a file at its reset that no copy holds:
+// unanswered is no "nothing more there", so the memory is not formatted and the file stays, however
+// long the cable is out; answered, the file is fetched then and put back after the format.
 TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
 {
     extra = [](const QString &unit) { QFile::remove(unit + "/a/LOG0001.log"); };
@@ -172,32 +172,45 @@ TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
     }
     const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
     const auto reset = std::find(calls.begin(), calls.end(), "PelladorGenericCommand");
-    const auto look = std::find(reset, calls.end(), "PelladorGetInstalledFiles");
-    ASSERT_NE(look, calls.end());
-    const int at = int(look - calls.begin()) + 1;
-    bool unanswered = false; // some slip outlasted every try of the look
-    for (int out = 1; out <= 10; ++out) {
-        SCOPED_TRACE(QStringLiteral("cable out for %1 calls from call %2").arg(out).arg(at).toStdString());
-        TfrmMapDownloader &again = fresh();
-        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at, out));
-        QTimer atReset;
-        writeAtReset(atReset);
-        TMessageCollector messages;
-        update().run(again);
-        messages.collectOpen(again);
-        stopCounting();
-        EXPECT_EQ(getFile(unitRoot() + "/a/LOG0001.log"), "written by the unit at its start")
-            << messages.all().toStdString();
-        const bool stopped = messages.all().contains("the unit's memory could not be formatted");
-        EXPECT_TRUE(stopped || messages.all().contains(QRegularExpression("Updated on the unit")))
-            << messages.all().toStdString();
-        unanswered = unanswered || messages.all().contains("the unit did not answer for a while before");
-        for (const TKeptFile &f : kKeptFiles)
-            if (f.path != "LOG0001.log") {
-                EXPECT_EQ(getFile(unitRoot() + "/a/" + f.path), keptBytes(f)) << f.kind << " " << f.path.toStdString();
-            }
+    const auto markLook = std::find(reset, calls.end(), "PelladorGetInstalledFiles");
+    ASSERT_NE(markLook, calls.end());
+    const auto memoryLook = std::find(markLook + 1, calls.end(), "PelladorGetInstalledFiles");
+    ASSERT_NE(memoryLook, calls.end());
+    const struct {
+        const char *what;
+        int at;
+        std::vector<int> slips; // calls the cable is out
+    } looks[] = {
+        {"the look for another program's restore", int(markLook - calls.begin()) + 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        // from the listing's own first call: the look before it answered, so only the listing's
+        // check of its answers stands between a slip and the format
+        {"the listing of the memory", int(memoryLook - calls.begin()) + 1, kSlipsAroundTheRetries},
+    };
+    for (const auto &look : looks) {
+        bool unanswered = false; // some slip outlasted every try of the look
+        for (const int out : look.slips) {
+            SCOPED_TRACE(QStringLiteral("%1: cable out for %2 calls from call %3").arg(look.what).arg(out).arg(look.at).toStdString());
+            TfrmMapDownloader &again = fresh();
+            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, look.at, out));
+            QTimer atReset;
+            writeAtReset(atReset);
+            TMessageCollector messages;
+            update().run(again);
+            messages.collectOpen(again);
+            stopCounting();
+            EXPECT_EQ(getFile(unitRoot() + "/a/LOG0001.log"), "written by the unit at its start")
+                << messages.all().toStdString();
+            const bool stopped = messages.all().contains("the unit's memory could not be formatted");
+            EXPECT_TRUE(stopped || messages.all().contains(QRegularExpression("Updated on the unit")))
+                << messages.all().toStdString();
+            unanswered = unanswered || messages.all().contains("the unit did not answer for a while before");
+            for (const TKeptFile &f : kKeptFiles)
+                if (f.path != "LOG0001.log") {
+                    EXPECT_EQ(getFile(unitRoot() + "/a/" + f.path), keptBytes(f)) << f.kind << " " << f.path.toStdString();
+                }
+        }
+        EXPECT_TRUE(unanswered) << look.what << ": no slip left the look unanswered: the case is not reached";
     }
-    EXPECT_TRUE(unanswered) << "no slip left the look unanswered: the case is not reached";
 }
 
 } // namespace

@@ -22,10 +22,6 @@ class CableCutUpdateWindow : public CableCutWindow {
         windowSize = {400, 300}; // nor at the globe
         InstallPollMs = 1;
         InstallResetWaitMs = 1;
-        // the update keeps the user's files in the system's temporary folder: this test's own
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
-        QDir().mkpath(dir.filePath("tmp"));
         unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes
         unit.bytesPerPoll = 16384;
         // the groups the program ships beside it: the user's files it saves besides its own seven
@@ -37,8 +33,6 @@ class CableCutUpdateWindow : public CableCutWindow {
         CableCutWindow::TearDown();
         InstallPollMs = 300;
         InstallResetWaitMs = 6000;
-        if (previousTemp.isNull()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", previousTemp);
     }
     // The unit every run starts from: its name and its memory's files (paths below its root, "/").
     void layFiles(const QByteArray &name, const std::vector<std::pair<QString, QByteArray>> &files)
@@ -71,6 +65,5 @@ class CableCutUpdateWindow : public CableCutWindow {
         op.restart = [this] { clearCopies(); };
         return op;
     }
-    QByteArray previousTemp;
     std::function<void(const QString &unit)> extra; // what else the unit holds
 };

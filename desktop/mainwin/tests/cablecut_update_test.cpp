@@ -228,8 +228,8 @@ TEST_F(CableCutUpdate, ASlipLongerThanTheRetriesThenTheUnitBack)
 }
 
 // A unit without room for its user's files beside their old copies, or for the application's:
-// the update stops before the stage writes anything, says why, and leaves the unit's files as
-// they were; with room again it goes through.
+// the update stops before anything is loaded or written, says how much to free, and leaves the
+// unit's files and boot loader as they were; with room again it goes through.
 TEST_F(CableCutUpdate, NoRoom)
 {
     const struct {
@@ -237,14 +237,19 @@ TEST_F(CableCutUpdate, NoRoom)
         qint64 free;
         const char *message;
     } cases[] = {
-        {"for the user's files", 4000, "(no room on the unit to put the user's files back; it keeps the ones it has)"},
-        {"for the application", 42000, "(no room on the unit for version.ini)"},
+        {"for the user's files", 4000, "(the unit's memory lacks room for the new software and the files the update "
+                                       "puts back: free at least 997 KB on it, then run the update again; nothing on "
+                                       "it was changed)"},
+        {"for the application", 42000, "(the unit's memory lacks room for the new software and the files the update "
+                                       "puts back: free at least 960 KB on it, then run the update again; nothing on "
+                                       "it was changed)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TfrmMapDownloader &w = fresh();
         const TFileSnapshot before = snapshot();
         ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(usedOnMemory() + c.free)));
+        const QByteArray unitIni = getFile(unitRoot() + "/unit.ini");
         {
             TMessageCollector messages;
             update().run(w);
@@ -253,6 +258,7 @@ TEST_F(CableCutUpdate, NoRoom)
             EXPECT_TRUE(messages.all().endsWith(QLatin1String(c.message))) << messages.all().toStdString();
         }
         EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(getFile(unitRoot() + "/unit.ini"), unitIni) << "the boot loader went";
         ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", "67108864"));
         TMessageCollector messages;
         update().run(w);

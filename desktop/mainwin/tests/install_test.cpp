@@ -144,6 +144,9 @@ TEST_F(Install, TheResetMessageCanBeCancelled)
     putFile(cd + "/firmwareWyv210/firmware.ini", getFile(cd + "/firmwareRDQ-71/firmware.ini"));
     putFile(cd + "/firmwareWyv210/boot.img", getFile(cd + "/firmwareRDQ-71/boot.img"));
     putFile(cd + "/Wyv210Bin/RDQApp_UK.ini", getFile(cd + "/RDQ-71Bin/RDQApp_UK.ini"));
+    // the files it names there too: a missing one stops the run before anything changes
+    putFile(cd + "/Wyv210Bin/app.bin", getFile(cd + "/RDQ-71Bin/app.bin"));
+    putFile(cd + "/Wyv210Bin/res/engUK.res", getFile(cd + "/RDQ-71Bin/res/engUK.res"));
     ASSERT_TRUE(unitSetValue(root(), 0, "Reset", "AwayPolls", "-1"));
     int asked = 0;
     context.ShowResetUnitMessage = [&] { return ++asked < 3; };
@@ -163,6 +166,9 @@ TEST_F(Install, CopiesStayUntilTheLastRestoreHasPutThemBack)
     putFile(cd + "/firmwareWyv210/firmware.ini", getFile(cd + "/firmwareRDQ-71/firmware.ini"));
     putFile(cd + "/firmwareWyv210/boot.img", getFile(cd + "/firmwareRDQ-71/boot.img"));
     putFile(cd + "/Wyv210Bin/RDQApp_UK.ini", getFile(cd + "/RDQ-71Bin/RDQApp_UK.ini"));
+    // the files it names there too: a missing one stops the run before anything changes
+    putFile(cd + "/Wyv210Bin/app.bin", getFile(cd + "/RDQ-71Bin/app.bin"));
+    putFile(cd + "/Wyv210Bin/res/engUK.res", getFile(cd + "/RDQ-71Bin/res/engUK.res"));
     struct {
         const char *name;
         int awayPolls;

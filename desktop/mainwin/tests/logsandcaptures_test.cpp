@@ -17,6 +17,8 @@ TEST(LogsAndCaptures, ChoicesPerLine)
         {"upper-case extension, type 6", LogDownload("LOG0001.LOG", 6), {"LOG0001.LOG", 0, "LOG0001.GPS"}},
         {"a drive in the line", LogDownload("A:\\x\\t.log", 3), {"x\\t.log", 0, "t.log"}},
         {"separators of both kinds", LogDownload("a/b\\c/d.log", 6), {"a/b\\c/d.log", 0, "d.GPS"}},
+        // the unit's name as the PC holds it: Windows' own save dialog refuses the other
+        {"a name the PC does not hold", LogDownload("A:\\Fahrt: Hamburg.log", 3), {"Fahrt: Hamburg.log", 0, "Fahrt_ Hamburg.log"}},
         {"capture", CaptureDownload("CAP01"), {"CAP01.BMP", 1, "CAP01.BMP"}},
         {"capture of memory",
          CaptureDownload("A:\\korvex\\captures\\00000001"),

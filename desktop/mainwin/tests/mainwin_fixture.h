@@ -174,6 +174,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
+        // the update keeps a unit's files and its notes in the system's temporary folder: a
+        // window of another test must not find them there
+        previousTemp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp")));
+        qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
         // The system drive is there before the window: made by the journal's first line, it
         // would reach the window's media watcher as a card drive arriving, whenever a tick of
@@ -192,6 +197,8 @@ protected:
         TLanguageTransformManager::FreeManager();
         qunsetenv("KX_DRIVES");
         qunsetenv("KX_COMPORTS");
+        if (previousTemp.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", previousTemp);
         userFolders.reset();
     }
     // The window of a program in the test's folder; its user's files there too, unless a user's
@@ -222,6 +229,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TPrivateUserFolders> userFolders;
     std::unique_ptr<TfrmMapDownloader> window;
+    QByteArray previousTemp;
 };
 
 // A window beside simulated units (KX_UNIT_ROOT in the test's folder), with the shipped product

@@ -43,6 +43,7 @@ public:
             if (Polls >= from && Polls < to) names << name;
         return names;
     }
+    QString executableOf(qint64) const override { return {}; }
     std::vector<std::tuple<QString, int, int>> Runs; // name running from poll .. before poll
     mutable int Polls = 0;
 };

@@ -108,6 +108,9 @@ TEST(HostServices, ProcessSnapshotSeesThisProgram)
 {
     const QString self = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName();
     EXPECT_TRUE(Platform().processes->executableNames().contains(self));
+    EXPECT_EQ(Platform().processes->executableOf(QCoreApplication::applicationPid()), self);
+    EXPECT_EQ(Platform().processes->executableOf(0), QString());
+    EXPECT_EQ(Platform().processes->executableOf(-1), QString());
 }
 
 TEST(HostServices, DriveInfoReadsFoldersAndRefusesMissingOnes)

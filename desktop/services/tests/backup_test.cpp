@@ -618,6 +618,62 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
             << file;
 }
 
+// The cable out for a few calls from the restore's first move of a file: a gap the session's and
+// the restore's own tries span, or one the unit comes back from while the restore waits for it,
+// ends with the backup restored in that run; a longer one leaves the files whole on the unit, said
+// so, and they take their places at the next look.
+TEST_F(BackupOfTheUnit, AMoveTheUnitWasAwayForIsMadeOnceItAnswers)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    const QStringList files = {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"};
+    const auto unitAsBefore = [this, &files] {
+        for (const QString &file : files) putOnUnit(file, "the unit's own " + file.toLatin1());
+    };
+    const auto restoredWhole = [this, &files, &folder] {
+        for (const QString &file : files)
+            EXPECT_EQ(contents(unitPath(0, "a/" + file)), contents(work + "/Backup/" + folder + "/" + file)) << file.toStdString();
+        EXPECT_EQ(unitFiles().keys(), QStringList({"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"})) << "no copy or mark left";
+    };
+    form.NewBackupMode = false;
+    form.FormShow();
+    unitAsBefore();
+    ASSERT_TRUE(unitCountCalls(root, 0));
+    messages.clear();
+    restore(form);
+    const std::vector<std::string> calls = unitCalls(root, 0);
+    ASSERT_EQ(messages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+    // the first move renames the mark: the second is the first file's
+    const auto commit = std::find(calls.begin(), calls.end(), "PelladorMoveFile");
+    const auto move = std::find(commit + 1, calls.end(), "PelladorMoveFile");
+    ASSERT_NE(move, calls.end());
+    const int at = int(move - calls.begin()) + 1;
+    const QString waiting = "\"" + name + "\" is not restored whole yet: Wyv 340 did not answer for a while as its files "
+                            "took their places. On the unit whole and taking their places when it is next found: "
+                            "FavVer4.dat, Recent.dat, sub\\tripPlan.dat. Wyv 340 answers again now.";
+    const struct {
+        int gap; // calls the cable is out from the move on
+        bool restoredInTheRun;
+    } cases[] = {{1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("cable out for %1 calls from call %2").arg(c.gap).arg(at).toStdString());
+        unitAsBefore();
+        ASSERT_TRUE(unitCountCalls(root, 0, at, c.gap));
+        messages.clear();
+        restore(form);
+        QFile::remove(unitPath(0, kUnitCallCounter));
+        EXPECT_EQ(messages, QStringList{c.restoredInTheRun ? "\"" + name + "\" is restored to your Wyv." : waiting});
+        if (!c.restoredInTheRun) {
+            TNavRAPIImpl *session = connect();
+            ASSERT_NE(session, nullptr);
+            RemoveRestoreLeftovers(*session, work, work); // the window's next look at the unit
+        }
+        restoredWhole();
+        EXPECT_FALSE(RestoreCutPending());
+    }
+}
+
 // The mark a restore keeps on the unit decides what a program that finds the unit does with the
 // restore's temporaries: a program that still works (another login's, with a temporary folder of
 // its own) keeps them; a mark whose program is gone, ran on another PC, is this program's own from
@@ -743,6 +799,38 @@ TEST_F(BackupOfTheUnit, ARestoreWaitsForAnotherProgramsRestore)
     EXPECT_EQ(unitFiles().value("Recent.dat"), contents(work + "/Backup/" + folder + "/Recent.dat"));
     EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
     EXPECT_FALSE(unitFiles().contains("RestoreSending.ini"));
+}
+
+// A restore that finds an earlier one cut on the unit, whose copies there are not all whole any more,
+// finishes it as far as they go and says so before its own message.
+TEST_F(BackupOfTheUnit, ARestoreSaysWhatItCouldNotFinishOfAnEarlierOne)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    putOnUnit("FavVer4.dat", "favourites since");
+    putOnUnit("Recent.dat", "recent since");
+    putOnUnit("FavVer4.dat.rst", "earlier favourites"); // whole; Recent.dat's was deleted
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    TRestoreMark earlier{"other-pc|4242|Trailon_Desktop.exe", QDateTime::currentDateTimeUtc(), {{"FavVer4.dat", 18}, {"Recent.dat", 14}}, false, true};
+    earlier.BackupName = "Tuesday";
+    earlier.BackupFolder = "D:\\Backups\\1483697583";
+    ASSERT_TRUE(WriteRestoreMark(*session, QString(), earlier));
+    ASSERT_EQ(CommitRestoreMark(*session, QString()), TUnitAnswer::Yes);
+    form.NewBackupMode = false;
+    form.FormShow();
+    messages.clear();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"A restore to Wyv 340 that was cut off could not be finished whole: some of the files "
+                                     "it had left there to take their places were gone or cut short. Restored: "
+                                     "FavVer4.dat. Not restored: Recent.dat. These are the unit's own files, not the "
+                                     "backup's. The backup \"Tuesday\" on the PC other-pc holds them whole, in "
+                                     "D:\\Backups\\1483697583: restore it again there to put them all on the unit.",
+                                     "\"" + name + "\" is restored to your Wyv."}));
+    for (const char *file : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"})
+        EXPECT_EQ(contents(unitPath(0, QString("a/") + file)), contents(work + "/Backup/" + folder + "/" + file)) << file;
+    EXPECT_EQ(unitFiles().keys(), QStringList({"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"}));
 }
 
 // A file the unit does not take, or one of the backup that changed while it was sent, is named and

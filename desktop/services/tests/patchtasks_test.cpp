@@ -14,6 +14,7 @@ namespace {
 class TFixedProcesses : public IProcessSnapshot {
 public:
     QStringList executableNames() const override { return {"systemd", "explorer.exe", "AVeryLongProgramNam.exe"}; }
+    QString executableOf(qint64) const override { return {}; }
 };
 
 TEST(PatchTasks, ProcessNamesMatchOnTheirFirstFifteenCharacters)

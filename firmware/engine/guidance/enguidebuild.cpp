@@ -119,7 +119,13 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     uint32_t first = path->segments->items[0], node = room > 1 ? startNode(path, leg) : 0,
              in = enguide_getLegRoadIn(leg);
     GuideInstr instr{};
-    if (node != 0 && enguide_isFerrySegment(first) && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY)) {
+    // Come to the node along a ring, the car leaves the ring by its exit before it boards (else
+    // the ferry was told and the ring's exit not).
+    RoadSegment inSegment;
+    bool onRing = in != 0 && enguide_isRingSegment(in), ring = onRing || enguide_isRingSegment(first);
+    bool alongRing = onRing && node != 0 && enguide_findJunctionArm(in, first) == node &&
+                     road_getSegment(&inSegment, in) && !enguide_isOneWayAt(&inSegment, node);
+    if (node != 0 && enguide_isFerrySegment(first) && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY) && !alongRing) {
         instr.node = node;
         instr.to = first;
         instr.turnStyle = GD_STYLE_ATTRIBUTE;
@@ -136,14 +142,12 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
         instr.turnStyle = GD_STYLE_UTURN;
         return append(list, &instr, leg, 0, distance, time) ? 1 : 0;
     }
-    bool onRing = in != 0 && enguide_isRingSegment(in), ring = onRing || enguide_isRingSegment(first);
     // Off a ring, the car is at that junction only when it came to the node along `in`: a place
     // handed over without a heading has no road in.
     if (node == 0 || in == 0 || in == first || enguide_findJunctionArm(in, first) != node || (!ring && ahead != node))
         return 0;
     // A car on a ring segment one-way away from the node stands just past it: it did not come
     // along that ring (else a ring it never drove was told entered and left there).
-    RoadSegment inSegment;
     if (onRing && road_getSegment(&inSegment, in) && enguide_isOneWayAt(&inSegment, node)) return 0;
     if (onRing) enguide_startLegOnRing();
     else enguide_startLeg();

@@ -72,7 +72,77 @@ uint32_t nextRingSegment(uint32_t in, uint32_t node)
     return next;
 }
 
+// Twice the area the points a car drives through enclose with the origin, each new point
+// adding its triangle (world units relative to the origin: the sign is what counts).
+void addArea(const WorldPoint &origin, WorldPoint *last, const WorldPoint &p, int64_t *area2)
+{
+    *area2 += int64_t(last->x - origin.x) * (p.y - origin.y) - int64_t(last->y - origin.y) * (p.x - origin.x);
+    *last = p;
+}
+
 } // namespace
+
+int enguide_getRingSense(uint32_t segment, uint32_t node)
+{
+    // Driven on round its ring from `node`, the area the ring's traffic encloses says which way
+    // it turns, whichever way its ways were drawn. Where the ring forks (a lane split off, a ring
+    // touching it) the walk takes a piece it has not taken yet, and still comes back to `node`.
+    WorldPoint origin;
+    if (!road_getNodePosition(&origin, node)) return 0;
+    uint32_t taken[kRingWalk];
+    int64_t area2 = 0;
+    WorldPoint last = origin;
+    uint32_t at = node;
+    for (int k = 0; k < kRingWalk; ++k) {
+        RoadSegment s;
+        if (segment == 0 || !road_getSegment(&s, segment) || !(s.attributes & FMT_SEG_ROUNDABOUT) ||
+            (s.end1 != at && s.end2 != at) || enguide_isOneWayFrom(&s, at))
+            return 0;
+        taken[k] = segment;
+        bool forward = s.end1 == at;
+        int shapes = static_cast<int>((s.attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+        if (shapes > 0) {
+            uint8_t *sector = road_findSector(s.address);
+            RoadSectorLock lock(sector);
+            if (!lock.held()) return 0;
+            for (int i = 0; i < shapes; ++i)
+                addArea(origin, &last, road_getShapePoint(&s, sector, forward ? i : shapes - 1 - i), &area2);
+        }
+        at = forward ? s.end2 : s.end1;
+        WorldPoint p;
+        if (at == 0 || !road_getNodePosition(&p, at)) return 0;
+        addArea(origin, &last, p, &area2);
+        if (at == node) return area2 > 0 ? 1 : area2 < 0 ? -1 : 0;
+        RoadNode n;
+        if (!road_getNode(&n, at)) return 0;
+        segment = 0;
+        int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
+        for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS && segment == 0; ++i) {
+            RoadSegment o;
+            if (!road_getSegment(&o, n.segments[i]) || !(o.attributes & FMT_SEG_ROUNDABOUT) ||
+                enguide_isOneWayFrom(&o, at))
+                continue;
+            bool before = false;
+            for (int t = 0; t <= k; ++t) before |= taken[t] == n.segments[i];
+            if (!before) segment = n.segments[i];
+        }
+    }
+    return 0;
+}
+
+uint32_t enguide_getRingReturn(uint32_t segment, uint32_t node)
+{
+    uint32_t at = node;
+    for (int k = 0; k < kRingWalk; ++k) {
+        RoadSegment s;
+        if (!road_getSegment(&s, segment) || !(s.attributes & FMT_SEG_ROUNDABOUT)) return 0;
+        at = s.end1 == at ? s.end2 : s.end1;
+        if (at == node) return segment;
+        segment = nextRingSegment(segment, at);
+        if (segment == 0) return 0;
+    }
+    return 0;
+}
 
 int enguide_isSameRing(uint32_t from, uint32_t to, uint32_t node)
 {

@@ -25,3 +25,9 @@ uint32_t enguide_findJunctionArm(uint32_t segmentA, uint32_t segmentB); // share
 // True when `to`, leaving `node`, goes on around the ring that `from` came in by (both ring
 // segments); false when it belongs to another ring that touches this one at `node`.
 int enguide_isSameRing(uint32_t from, uint32_t to, uint32_t node);
+// The ring segment by which the ring `segment` leaves `node` on comes back to it; 0 when the walk
+// cannot tell (the ring forks or breaks on the way).
+uint32_t enguide_getRingReturn(uint32_t segment, uint32_t node);
+// The way a ring's traffic turns, driven on from `node` along its ring segment `segment`: 1
+// anticlockwise, -1 clockwise, 0 when the ring cannot be followed round.
+int enguide_getRingSense(uint32_t segment, uint32_t node);

@@ -51,6 +51,7 @@ struct Seg {
 struct Arms {
     uint32_t segments[GD_MAX_ARMS];
     uint8_t headings[GD_MAX_ARMS];
+    bool ring[GD_MAX_ARMS];
     int count, from, to;
     bool sideRoundabout;
     int slipArms, motorwayArms;
@@ -121,6 +122,7 @@ bool collectArms(Arms *arms, uint32_t node, const Seg &from, const Seg &to, int 
         if (isTo && (arms->to < 0 || arms->to == arms->from)) arms->to = k;
         Seg s;
         if (!road_getSegment(&s.s, segment)) continue;
+        arms->ring[k] = s.roundabout();
         if (!isFrom && !isTo && s.roundabout()) arms->sideRoundabout = true;
         if (isFrom) continue;
         if (s.slip()) ++arms->slipArms;
@@ -221,19 +223,71 @@ bool namesChangeAtBend(const Seg &from, const Seg &to, const Arms &arms)
            mtangle_diff(arms.headings[arms.from], arms.headings[arms.to]) < kBendNameChange;
 }
 
+// The way the ring of a ring segment turns (1 anticlockwise, -1 clockwise), the segment leaving
+// `node` or coming to it: the way its traffic drives it, not the map's side of the road (a ring
+// drawn clockwise where traffic keeps right was counted from the wrong side). Where the ring
+// cannot be followed round, the way rings turn where the map's traffic keeps.
+int ringSense(const Seg &ring, uint32_t node, bool leaving)
+{
+    uint32_t start = leaving ? node : (ring.s.end1 == node ? ring.s.end2 : ring.s.end1);
+    int sense = ring.roundabout() ? enguide_getRingSense(ring.s.address, start) : 0;
+    if (sense != 0) return sense;
+    return leftHandTraffic(node) ? -1 : 1;
+}
+
+// A segment of the ring that comes to the node by `ringIn` (0 none), other than that: the ring
+// going on, or a lane of it split off. Neither is a road off the ring.
+bool onRing(const Arms &arms, int i, uint32_t node, uint32_t ringIn)
+{
+    return ringIn != 0 && arms.ring[i] && arms.segments[i] != ringIn &&
+           enguide_isSameRing(ringIn, arms.segments[i], node);
+}
+
 // The arms other than the two driven that a car going round from F meets before T: at the entry
 // those on the way round, at the exit those before it. Each is an exit a driver counts, also
-// where two leave one node (counting the node once told him an exit too few).
-int armsBefore(const Arms &arms, uint32_t node)
+// where two leave one node (counting the node once told him an exit too few); the ring going on
+// is none, however its first piece lies beside the exit, and nor is a lane split off it
+// (`ringIn`: the ring segment by which the ring counted comes to the node). Entered from a road
+// inside the ring (`ringBack`: the ring coming to the entry), the roads outside it lie beyond
+// the ring: none is passed before the ring goes on.
+int armsBefore(const Arms &arms, uint32_t node, int sense, uint32_t ringIn, uint32_t ringBack = 0)
 {
-    bool left = leftHandTraffic(node);
+    // Turned from T the way round the ring turns away from: the order a car meets the roads in.
+    auto fromTo = [&](int heading) {
+        return (sense < 0 ? arms.headings[arms.to] - heading : heading - arms.headings[arms.to]) & 0xFF;
+    };
+    int back = ringBack != 0 ? enguide_getSegmentHeading(ringBack, node) : -1;
+    bool inside = back >= 0 && fromTo(back) < fromTo(arms.headings[arms.from]);
     int count = 0;
     for (int i = 0; i < arms.count; ++i) {
-        if (i == arms.from || i == arms.to) continue;
-        bool between = enguide_isAngleBetween(arms.headings[arms.from], arms.headings[i], arms.headings[arms.to]);
-        if (between == left) ++count;
+        if (i == arms.from || i == arms.to || onRing(arms, i, node, ringIn)) continue;
+        int d = fromTo(arms.headings[i]);
+        if (d < fromTo(arms.headings[arms.from]) && (!inside || d > fromTo(back))) ++count;
     }
     return count;
+}
+
+// The roads off the ring at a node a car goes on round.
+int armsPassed(const Arms &arms, uint32_t node)
+{
+    int count = 0;
+    for (int i = 0; i < arms.count; ++i)
+        if (i != arms.from && i != arms.to && !onRing(arms, i, node, arms.segments[arms.from])) ++count;
+    return count;
+}
+
+// The one ring segment a car may drive away from the node on, 0 when there is none or more.
+uint32_t ringLeaving(const RoadNode &n, uint32_t node)
+{
+    uint32_t out = 0;
+    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS; ++i) {
+        Seg s;
+        if (!road_getSegment(&s.s, n.segments[i]) || !s.roundabout() || enguide_isOneWayFrom(&s.s, node)) continue;
+        if (out != 0) return 0;
+        out = n.segments[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -266,6 +320,9 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     int segments = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
     uint32_t attr = attributeChanges(from, to);
     bool ontoFerry = to.ferry() && !from.ferry();
+    // A ring left by a ferry is left by its exit first (the ferry then told at the same node):
+    // else the exit counted on into the ferry's far side.
+    bool ferryOffRing = ontoFerry && (s_roundabout.inside || (s_roundabout.startsOnRing && from.roundabout()));
     if (segments < 3 && !(attr & GD_ATTR_ANNOUNCED)) return 0;
     std::memset(instr, 0, sizeof *instr);
     instr->node = node;
@@ -274,12 +331,12 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     instr->attrChange = attr;
     instr->turnStyle = GD_STYLE_CONTINUE;
     int toHeading = enguide_getSegmentHeading(toSegment, node);
-    if (segments < 3 || (ontoFerry && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY))) {
+    if (segments < 3 || (ontoFerry && !ferryOffRing && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY))) {
         instr->turnStyle = GD_STYLE_ATTRIBUTE;
         instr->angle = static_cast<int16_t>(toHeading < 0 ? 0 : toHeading);
         return 1;
     }
-    if (ontoFerry) return 0;
+    if (ontoFerry && !ferryOffRing) return 0;
     Arms arms;
     if (!collectArms(&arms, node, from, to, leg)) return 0;
     separateEqualHeadings(&arms, node, from, to);
@@ -288,6 +345,8 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     bool bifurcation = isBifurcation(node, from, to, arms, &otherBranch);
     bool roundaboutLike =
         (n.flags & FMT_NODE_ROUNDABOUT_LIKE) || (arms.sideRoundabout && !from.roundabout() && !to.roundabout());
+    // From a road straight into another at a ring node: the ring that goes on from there.
+    uint32_t nodeRing = !from.roundabout() && !to.roundabout() && fromSegment != toSegment ? ringLeaving(n, node) : 0;
     // Two rings that share a node: going from one onto the other leaves the first there (one of
     // its exits) and enters the second (else both were counted as one ring, and a driver told
     // "fourth exit" left the first ring where he came in).
@@ -303,8 +362,10 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     else if (s_roundabout.inside) {
         style = to.roundabout() && !otherRing ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
         // Every road off the ring here is an exit passed, not the node once.
-        if (style == GD_STYLE_CONTINUE && arms.count >= 3) s_roundabout.exits += arms.count - 2;
+        if (style == GD_STYLE_CONTINUE) s_roundabout.exits += armsPassed(arms, node);
     } else if (otherRing) style = GD_STYLE_ENTER_ROUNDABOUT;
+    // Into that ring and out by that exit (else a driver at a roundabout was told a turn).
+    else if (nodeRing != 0) style = GD_STYLE_ENTER_ROUNDABOUT;
     else if (roundaboutLike) style = GD_STYLE_ROUNDABOUT_JUNCTION;
     else if (arms.count < 3) style = GD_STYLE_CONTINUE;
     else if (from.motorway() && to.slip()) style = bifurcation ? GD_STYLE_KEEP_SLIP : GD_STYLE_EXIT;
@@ -325,13 +386,31 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     case GD_STYLE_ENTER_ROUNDABOUT:
         s_roundabout.inside = true;
         s_roundabout.startsOnRing = false;
-        s_roundabout.exits = armsBefore(arms, node);
-        s_roundabout.again = startsOnRing && from.roundabout() && (!to.roundabout() || otherRing);
+        s_roundabout.again = (startsOnRing && from.roundabout() && (!to.roundabout() || otherRing)) || nodeRing != 0;
+        // Entered from a road, the ring entered turns its way; a car already on it goes on round
+        // its own. Left right here, the leave counts the exits before it (counted here as well,
+        // a car on the ring was told an exit beyond the one it takes).
+        if (s_roundabout.again) s_roundabout.exits = 0;
+        else if (from.roundabout() && !otherRing)
+            s_roundabout.exits = armsBefore(arms, node, ringSense(from, node, false), fromSegment);
+        else {
+            uint32_t ringBack = enguide_getRingReturn(toSegment, node);
+            s_roundabout.exits =
+                armsBefore(arms, node, ringSense(to, node, true), ringBack, from.roundabout() ? 0 : ringBack);
+        }
         break;
     case GD_STYLE_LEAVE_ROUNDABOUT:
         s_roundabout.inside = false;
-        s_roundabout.again = otherRing;
-        instr->exitCounter = static_cast<uint8_t>(s_roundabout.exits + armsBefore(arms, node));
+        s_roundabout.again = otherRing || (ferryOffRing && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY));
+        instr->attrChange &= ~GD_ATTR_FERRY;
+        if (nodeRing != 0) {
+            Seg ring;
+            int sense = road_getSegment(&ring.s, nodeRing) ? ringSense(ring, node, true) : ringSense(from, node, false);
+            instr->exitCounter = static_cast<uint8_t>(armsBefore(arms, node, sense, 0));
+        } else {
+            instr->exitCounter = static_cast<uint8_t>(
+                s_roundabout.exits + armsBefore(arms, node, ringSense(from, node, false), fromSegment));
+        }
         instr->direction = leftHandTraffic(node) ? -1 : 1;
         break;
     case GD_STYLE_KEEP:

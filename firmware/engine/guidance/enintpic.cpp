@@ -144,6 +144,19 @@ int enintpic_buildRoundabout(int n, int j)
     uint32_t ringNodes[ENINTPIC_RING_SEGMENTS + 1];
     int points = 0, segments = 0;
     uint32_t node = in->node, segment = in->to;
+    // Into the ring and out at the node it was entered: the ring goes on from there all the same.
+    RoadNode entry;
+    if (!isRing(segment) && road_getNode(&entry, node))
+        for (int i = 0; i < static_cast<int>(entry.flags & FMT_NODE_SEGMENT_MASK) && i < ROAD_MAX_SEGMENTS; ++i) {
+            RoadSegment s;
+            if (road_getSegment(&s, entry.segments[i]) && (s.attributes & FMT_SEG_ROUNDABOUT) &&
+                !enguide_isOneWayFrom(&s, node))
+                segment = entry.segments[i];
+        }
+    // A ring its traffic drives clockwise is seen in a mirror: its forks, its roads' sides.
+    int sense = enguide_getRingSense(segment, node);
+    if (sense == 0) sense = s_pic.trafficSide;
+    bool clockwise = sense < 0;
     for (;;) {
         if (segments >= ENINTPIC_RING_SEGMENTS) return 1;
         RoadSegment s;
@@ -163,9 +176,10 @@ int enintpic_buildRoundabout(int n, int j)
         for (int i = 0; i < static_cast<int>(fn.flags & FMT_NODE_SEGMENT_MASK) && i < ROAD_MAX_SEGMENTS; ++i)
             if (fn.segments[i] != segment && isRing(fn.segments[i])) next[count++] = fn.segments[i];
         if (count == 0) return 3;
-        segment = extreme(next, count, far, false);
+        segment = extreme(next, count, far, clockwise);
         node = far;
-        if (segment == in->to) break;
+        // Round at the entry: a lane split off there may lead back to it, not to its first piece.
+        if (node == in->node) break;
     }
     // The ring's centre, in metres from its first point.
     int32_t xs[ENINTPIC_RING_POINTS + 1], ys[ENINTPIC_RING_POINTS + 1];
@@ -203,7 +217,7 @@ int enintpic_buildRoundabout(int n, int j)
         if (count == 0 && !approach) continue;
         WorldPoint here;
         road_getNodePosition(&here, at);
-        uint32_t leftMost = extreme(sides, count, at, true), rightMost = extreme(sides, count, at, false);
+        uint32_t leftMost = extreme(sides, count, at, !clockwise), rightMost = extreme(sides, count, at, clockwise);
         RoadSegment ls;
         bool towardRing = count > 0 && road_getSegment(&ls, leftMost) && enguide_isOneWayFrom(&ls, at);
         bool few = static_cast<int>(rn.flags & FMT_NODE_SEGMENT_MASK) <= 3;
@@ -231,6 +245,8 @@ int enintpic_buildRoundabout(int n, int j)
     for (int i = 0; i < s_pic.arms[j]; ++i) s_pic.angles[j][i] = static_cast<uint8_t>(headingTo(arms[i]) - approach);
     // Ascending like an ordinary junction's, or spreading would pull arms across each other.
     sortArms(j, exitArm);
+    // The route goes round the way the ring's traffic does, whichever side the map's traffic keeps.
+    s_pic.trafficSide = area > 0 ? 1 : -1;
     return 0;
 }
 

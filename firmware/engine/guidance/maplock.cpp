@@ -84,6 +84,36 @@ void refreshRoad()
     road.name[RTLOCATION_NAME_SIZE - 1] = '\0';
 }
 
+constexpr int64_t kProgressScatter = 60; // metres
+
+// A route just planned from where the car is begins there: a later pass of the route through
+// the same place (a route that leaves a junction and comes back to it) is out of reach until the
+// car has driven up to it, else a car standing at its start took the lock there and was shown the
+// route's end. Once per path of the current leg, at its first fix.
+void startProgress(const MapLockRecord *fix)
+{
+    constexpr int64_t kNearStart = 30; // metres
+    MapLockProgress &p = g_maplock.progress;
+    int32_t leg = enjourney_getCurrentLeg();
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (path == nullptr || path->segments == nullptr || path->segments->count == 0) return;
+    int32_t id = static_cast<int32_t>(path_getId(path));
+    if (p.started && p.startedPathId == id) return;
+    p.started = 1;
+    p.startedPathId = id;
+    const SegmentShape &first = path->startShape.count > 0 ? path->startShape : path->endShape;
+    if (first.count == 0) return;
+    int32_t x, y;
+    maplock_toLocal(&x, &y, first.points[0].x, first.points[0].y);
+    int64_t dx = int64_t(x) - fix->x, dy = int64_t(y) - fix->y;
+    if (dx * dx + dy * dy > kNearStart * kNearStart) return;
+    p.valid = 1;
+    p.leg = leg;
+    p.index = 0;
+    p.pathId = id;
+    p.reach = kProgressScatter;
+}
+
 // The last place on the route the car was matched to, and the metres it may have driven since:
 // twice the faster of the two speeds over each elapsed time, after a margin for the receiver's
 // scatter. Kept through fixes matched off the route, forgotten with the route or a long gap.
@@ -92,7 +122,8 @@ void noteProgress(int32_t dt, const MapLockRecord *fix)
     MapLockProgress &p = g_maplock.progress;
     const RoutePath *path = p.valid ? enjourney_getLegPath(p.leg) : nullptr;
     if (path == nullptr || static_cast<int32_t>(path_getId(path)) != p.pathId || dt >= MAPLOCK_DR_LIMIT_MS) {
-        p = {};
+        p.valid = 0;
+        startProgress(fix);
         return;
     }
     int64_t v = fix->speed;
@@ -102,8 +133,8 @@ void noteProgress(int32_t dt, const MapLockRecord *fix)
 
 void takeProgress(const MapLockRecord &lock)
 {
-    constexpr int64_t kScatter = 60; // metres
-    if (lock.pathIndex >= 0) g_maplock.progress = {1, lock.leg, lock.pathIndex, lock.pathId, kScatter};
+    MapLockProgress &p = g_maplock.progress;
+    if (lock.pathIndex >= 0) p = {1, lock.leg, lock.pathIndex, lock.pathId, kProgressScatter, p.started, p.startedPathId};
 }
 
 // The held road stands in for the previous lock only where the fix still finds it, its node
@@ -203,6 +234,17 @@ void noteTrail(const MapLockRecord &lock, const MapLockRecord *fix)
     uint32_t in = s.end1 == lock.destNodeID ? s.end2 : s.end1, between = 0;
     if (from < 0 && t.count > 0 && in != t.node[0] && (between = roadBetween(t.node[0], in)) != 0) {
         pushTrail(t, 0, between, in);
+        from = 0;
+    }
+    // A car turning slowly off at a junction leaves the lock a few fixes on the road straight on
+    // there, at its first metres; then at the next node it was never driven: the road between
+    // the junction and that node was.
+    constexpr uint32_t kStartMetres = 15;
+    RoadSegment head;
+    if (from < 0 && t.count > 1 && fix->segID == t.segID[0] && fix->destNodeID == t.node[0] &&
+        road_getSegment(&head, t.segID[0]) && head.length <= fix->distToDestNode + kStartMetres &&
+        (between = roadBetween(t.node[1], in)) != 0) {
+        pushTrail(t, 1, between, in);
         from = 0;
     }
     if (from < 0 && standing && t.count > 0) return;

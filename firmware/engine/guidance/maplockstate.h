@@ -10,6 +10,9 @@ struct MapLockProgress {
     uint8_t valid;
     int32_t leg, index, pathId;
     int64_t reach; // metres
+    // The path of the current leg the progress last began at its start (`started` 1).
+    uint8_t started;
+    int32_t startedPathId;
 };
 
 // The road a lock held when the map engine restarted (a card change), kept for the first fix

@@ -100,12 +100,10 @@ bool manoeuvresAllow(const ConvergencePoint *cp)
 {
     Window w;
     buildWindow(cp, &w);
-    int free = 0; // positions a satisfied obligation lets pass
     for (int p = 0; p < w.count; ++p) {
         const Position &pos = w.positions[p];
         if (!pos.hasRecords) continue;
         bool applies = false, satisfied = false;
-        int satisfiedLength = 0;
         for (int r = 0; r < pos.records; ++r) {
             const RoadManoeuvre &m = pos.manoeuvres[r];
             int n = m.head & 0x0F, kind = m.head >> 4;
@@ -118,18 +116,14 @@ bool manoeuvresAllow(const ConvergencePoint *cp)
             if (kind == 2 && match == 1) return false;
             if (kind == 1) {
                 applies = true;
-                if (match != 0) satisfied = true, satisfiedLength = n > satisfiedLength ? n : satisfiedLength;
+                if (match != 0) satisfied = true;
             }
         }
-        if (free > 0) {
-            --free;
-            continue;
-        }
+        // Checked at every position: a chain begun inside another one binds as well.
         if (applies && !satisfied) {
             sdebug_puts(0, "Disallowing convergence pt: breaches manoeuvres");
             return false;
         }
-        if (satisfied) free = satisfiedLength - 2;
     }
     return true;
 }

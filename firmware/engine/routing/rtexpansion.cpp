@@ -47,7 +47,7 @@ int rtexpansion_beginSet(ExpansionSet *set, SearchState *state, SearchNode *node
     std::memset(set, 0, sizeof *set);
     set->state = state;
     set->node = node;
-    set->pemPending = rtmanoeuvrestore_getCount(&state->pemQueue) > 0;
+    set->pemPending = static_cast<uint8_t>(rtmanoeuvrestore_countFrontNode(&state->pemQueue));
     set->sector = road_findSector(node->key);
     if (set->sector == nullptr || roadfile_lockSector(set->sector) == 0) {
         set->sector = nullptr;
@@ -188,7 +188,8 @@ void rtexpansion_endSet(ExpansionSet *set)
     set->unpacked &= ~static_cast<uint32_t>(RTUNPACK_BACK_SECTOR_LOCKED | RTUNPACK_NODE_SECTOR_LOCKED);
     HintQueue &hints = set->state->hintQueue;
     if (set->pemPending) {
-        rtmanoeuvrestore_popFront(&set->state->pemQueue);
+        // Every entry the expansion followed is done, not only the front: each would bind it again.
+        for (int i = 0; i < set->pemPending; ++i) rtmanoeuvrestore_popFront(&set->state->pemQueue);
         rtexpansionhints_clear(&hints);
     }
     if (rtexpansionhints_isLocked(&hints)) rtexpansionhints_popFront(&hints);

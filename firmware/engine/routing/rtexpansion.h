@@ -33,7 +33,7 @@ struct ExpansionSet {
     RoadManoeuvre manoeuvres[RTEXPANSION_MAX_MANOEUVRES];
     int manoeuvreCount;
     uint8_t *backSector; // when it is not the node's sector
-    uint8_t pemPending;
+    uint8_t pemPending; // the queue's front entries this expansion follows (all for this node)
     // The node is where a start or destination lies: no route came by any of its segments, so
     // every one of them is a candidate, checked as after an ordinary open road, with no turn
     // and no manoeuvre record binding it.

@@ -95,108 +95,112 @@ bool prohibited(Expansion *exp)
     return false;
 }
 
-struct Front {
-    uint32_t segment, mandatory, index;
-    RoadManoeuvre record;
+// An obligation the route is held to where it stands: the record and the position of the segment
+// it must take next. Held ones of one position began together (on the same way in, at the same
+// node): they are alternatives, one of them enough; those of different positions each bind.
+struct Held {
+    const RoadManoeuvre *record;
+    int next;
 };
+constexpr int MAX_HELD = RTQUEUE_SLOTS + 2 * RTEXPANSION_MAX_MANOEUVRES;
 
-void readFront(const PemQueue *q, Front *f)
+// Two held records going on from their positions name the same segments as far as both go.
+bool agree(const Held &a, const Held &b)
 {
-    rtmanoeuvrestore_getFrontSegment(q, &f->segment);
-    rtmanoeuvrestore_getFrontMandatory(q, &f->mandatory);
-    rtmanoeuvrestore_getFrontIndex(q, &f->index);
-    rtmanoeuvrestore_getFrontRecord(q, &f->record);
+    for (int i = a.next + 1, j = b.next + 1; i < count(*a.record) && j < count(*b.record); ++i, ++j)
+        if (a.record->segments[i] != b.record->segments[j]) return false;
+    return true;
 }
 
-// The front entry an expansion for the PEM queue follows; false when it rules the candidate
-// out (on the destination search only a mandatory entry does).
-bool followFront(Expansion *exp, Front *front, bool onlyMandatory)
+// What holds the origin search at the node: the entries being followed here, the records begun
+// here by the node's own segment, and for a start in the middle of an only-turn (a stop or a
+// standing car past its first junction) those its way in began.
+int heldAtOrigin(ExpansionSet *set, Held *held)
 {
-    ExpansionSet *set = exp->set;
-    *front = {};
-    rtexpansion_unpackManoeuvres(set);
-    if (!set->pemPending) return true;
-    readFront(&set->state->pemQueue, front);
-    return (onlyMandatory && !front->mandatory) || exp->segment.address == front->segment;
-}
-
-// A start in the middle of an only-turn (a stop or a standing car past its first junction): the
-// way the car came in began it, so it goes on from the segment the car is on.
-void obligationsUnderWay(Expansion *exp, bool *constrained, bool *met)
-{
-    ExpansionSet *set = exp->set;
+    int n = 0;
+    auto hold = [&](const RoadManoeuvre *m, int next) {
+        if (n < MAX_HELD && next < count(*m)) held[n++] = {m, next};
+    };
+    for (int i = 0; i < set->pemPending; ++i) {
+        const PendingManoeuvre *e = rtmanoeuvrestore_peek(&set->state->pemQueue, static_cast<uint32_t>(i));
+        hold(&e->manoeuvre, static_cast<int>(e->index));
+    }
     const uint32_t *behind = nullptr;
-    if (set->node->parent != 0 || rtpathcalc_startHistory(set->state, set->node, &behind) == 0) return;
+    bool underWay = set->node->parent == 0 && rtpathcalc_startHistory(set->state, set->node, &behind) > 0;
     for (int r = 0; r < set->manoeuvreCount; ++r) {
         const RoadManoeuvre &m = set->manoeuvres[r];
-        int n = count(m);
-        if (kind(m) != OBLIGATION || n < 3) continue;
-        for (int k = 1; k + 1 < n; ++k) {
-            if (m.segments[k] != set->node->segment || chainMatchesReversed(set->state, set->node, m, k) != 1) continue;
-            *constrained = true;
-            if (m.segments[k + 1] != exp->segment.address) continue;
-            *met = true;
-            if (k + 2 < n) rtmanoeuvrestore_pushBack(&set->state->pemQueue, 0, farKey(exp), 1, static_cast<uint32_t>(k + 2), &m);
-        }
+        if (!validObligation(m)) continue;
+        if (m.segments[0] == set->node->segment) hold(&m, 1);
+        for (int k = 1; underWay && k + 1 < count(m); ++k)
+            if (m.segments[k] == set->node->segment && chainMatchesReversed(set->state, set->node, m, k) == 1) hold(&m, k + 1);
     }
+    return n;
 }
 
+// A chain the route is bound to holds while another begins: every position's records must go on
+// by the candidate, those going on must not part ways further on, and each of them is followed.
 bool obligationsAllowOrigin(Expansion *exp)
 {
     ExpansionSet *set = exp->set;
-    PemQueue *q = &set->state->pemQueue;
-    uint32_t candidate = exp->segment.address, far = farKey(exp);
-    Front front;
-    if (!followFront(exp, &front, false)) return false;
-    bool constrained = false, met = false;
-    for (int r = 0; r < set->manoeuvreCount; ++r) {
-        const RoadManoeuvre &m = set->manoeuvres[r];
-        if (!validObligation(m) || m.segments[0] != set->node->segment) continue;
-        constrained = true;
-        if (m.segments[1] != candidate) continue;
-        if (set->pemPending) {
-            bool agrees = true;
-            for (int i = 2, j = static_cast<int>(front.index) + 1; i < count(m) && j < count(front.record); ++i, ++j)
-                agrees = agrees && m.segments[i] == front.record.segments[j];
-            if (!agrees) continue;
+    rtexpansion_unpackManoeuvres(set);
+    Held held[MAX_HELD];
+    int n = heldAtOrigin(set, held);
+    bool on[MAX_HELD];
+    for (int i = 0; i < n; ++i) on[i] = held[i].record->segments[held[i].next] == exp->segment.address;
+    // Each going on needs a partner of every other position's that agrees with it.
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n && on[i]; ++j) {
+            if (held[j].next == held[i].next) continue;
+            bool partner = false;
+            for (int k = 0; k < n && !partner; ++k) partner = on[k] && held[k].next == held[j].next && agree(held[i], held[k]);
+            on[i] = partner;
         }
-        met = true;
-        if (count(m) > 2) rtmanoeuvrestore_pushBack(q, 0, far, 1, 2, &m);
+    for (int i = 0; i < n; ++i) {
+        bool going = false;
+        for (int k = 0; k < n && !going; ++k) going = on[k] && held[k].next == held[i].next;
+        if (!going) return false;
     }
-    if (set->pemPending && static_cast<int>(front.index) + 1 < count(front.record))
-        rtmanoeuvrestore_pushBack(q, 0, far, 1, front.index + 1, &front.record);
-    obligationsUnderWay(exp, &constrained, &met);
-    return !constrained || met;
+    uint32_t far = farKey(exp);
+    for (int i = 0; i < n; ++i)
+        if (on[i] && held[i].next + 1 < count(*held[i].record))
+            rtmanoeuvrestore_pushBack(&set->state->pemQueue, 0, far, 1, static_cast<uint32_t>(held[i].next + 1),
+                                      held[i].record);
+    return true;
 }
 
 bool obligationsAllowDestination(Expansion *exp)
 {
     ExpansionSet *set = exp->set;
+    rtexpansion_unpackManoeuvres(set);
     PemQueue *q = &set->state->pemQueue;
     uint32_t candidate = exp->segment.address, far = farKey(exp);
-    Front front;
-    if (!followFront(exp, &front, true)) return false;
-    bool violated = false, consistent = false, pushed = false;
+    for (int i = 0; i < set->pemPending; ++i) {
+        const PendingManoeuvre *e = rtmanoeuvrestore_peek(q, static_cast<uint32_t>(i));
+        if (e->mandatory && (e->index >= static_cast<uint32_t>(count(e->manoeuvre)) || e->manoeuvre.segments[e->index] != candidate))
+            return false;
+    }
+    bool violated = false, consistent = false;
     for (int r = 0; r < set->manoeuvreCount; ++r) {
         const RoadManoeuvre &m = set->manoeuvres[r];
         if (!validObligation(m) || m.segments[0] != candidate) continue;
         if (chainMatches(nullptr, set->node, m.segments + 1, count(m) - 1) == 0) violated = true;
         else consistent = true;
     }
-    uint32_t forced = violated && !consistent ? 1 : 0;
+    // A record begun by the candidate that the way on breaks forbids it, whatever other chain
+    // ends here.
+    if (violated && !consistent) return false;
     for (int r = 0; r < set->manoeuvreCount; ++r) {
         const RoadManoeuvre &m = set->manoeuvres[r];
         int n = count(m);
-        if (!validObligation(m) || n < 3 || m.segments[n - 1] != set->node->segment || m.segments[n - 2] != candidate)
-            continue;
-        rtmanoeuvrestore_pushBack(q, 1, far, forced, static_cast<uint32_t>(n - 3), &m);
-        pushed = true;
+        if (validObligation(m) && n >= 3 && m.segments[n - 1] == set->node->segment && m.segments[n - 2] == candidate)
+            rtmanoeuvrestore_pushBack(q, 1, far, 0, static_cast<uint32_t>(n - 3), &m);
     }
-    if (set->pemPending && candidate == front.segment && front.index > 0) {
-        rtmanoeuvrestore_pushBack(q, 1, far, front.mandatory || forced, front.index - 1, &front.record);
-        return true;
+    for (int i = 0; i < set->pemPending; ++i) {
+        const PendingManoeuvre *e = rtmanoeuvrestore_peek(q, static_cast<uint32_t>(i));
+        if (e->index > 0 && e->index < static_cast<uint32_t>(count(e->manoeuvre)) && e->manoeuvre.segments[e->index] == candidate)
+            rtmanoeuvrestore_pushBack(q, 1, far, e->mandatory, e->index - 1, &e->manoeuvre);
     }
-    return pushed || !violated || consistent;
+    return true;
 }
 
 } // namespace

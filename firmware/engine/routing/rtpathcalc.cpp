@@ -98,7 +98,10 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     // A car may leave the road it stands on through a no-entry end (a private drive); a
     // destination is never reached through one.
     if (side == 1 && (s.attributes & (end == TOWARD_FIRST ? 4u : 8u))) return;
-    if (p.otherToward == end) return;
+    // The start's end beyond a destination ahead on its segment is the one-segment route's; the
+    // destination's end beyond the start stays: a car that may not turn round to it where it
+    // stands (a ban on the node it came to) comes round and passes where it stood.
+    if (side == 0 && p.otherToward == end) return;
     uint32_t factor = rttravelcosts_getSegmentFactor(s.attributes);
     uint32_t cost = scaled(end == TOWARD_FIRST ? p.toFirst : p.toSecond, factor);
     bool againstHeading = (p.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST) != travel;
@@ -230,12 +233,49 @@ bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const Ro
     return true;
 }
 
+// Whether a car may leave (origin) or reach (destination) the node `key` along the segment.
+bool carRoad(const RoadSegment &s, uint32_t key, int side)
+{
+    if ((s.attributes & FMT_SEG_NO_ENTRY_MASK) || s.end2 == 0) return false;
+    int travel = (key == s.end1) == (side == 0) ? TOWARD_SECOND : TOWARD_FIRST;
+    return (s.attributes & FMT_SEG_ONEWAY_MASK) != FMT_SEG_ONEWAY_MASK && allowed(s, travel);
+}
+
+// A place on a node that keeps to its own segment, handed over on a road no car may use there,
+// is on one a car may use at that node: else the route drove the closed road to reach it or to
+// leave it, wherever a road open to cars (a track, a toll road avoided) met it there.
+void onCarRoad(SearchState *state, Place &p, RoadLocation *loc, uint32_t key, int side)
+{
+    RoadNode node;
+    if (carRoad(p.segment, key, side) || !road_getNode(&node, key)) return;
+    int n = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < n; ++i) {
+        RoadSegment s;
+        if (!road_getSegment(&s, node.segments[i]) || !carRoad(s, key, side)) continue;
+        bool atFirst = s.end1 == key;
+        loc->segment = s.address;
+        loc->fraction = atFirst ? 0 : 256;
+        // The origin leaves the node along it, the destination is reached along it.
+        loc->towardEnd = (side == 0) == atFirst ? 1 : 0;
+        loc->distToDestNode = (loc->towardEnd != 0) == atFirst ? static_cast<int32_t>(s.length) : 0;
+        decodePlace(state, p, loc, side);
+        return;
+    }
+}
+
 void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)
 {
     const RoadSegment &s = origin.segment;
     uint32_t h = origin.otherDistance;
     int toward = origin.otherToward;
     if (h != 0 && !allowed(s, toward)) return;
+    // Back along its own road from the node it came to, the car turns round at that junction:
+    // only where the node's bans and only-turns let it, as for any other road it leaves by.
+    int heading = origin.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST;
+    uint32_t toAhead = heading == TOWARD_SECOND ? origin.toSecond : origin.toFirst;
+    if (h != 0 && toward != heading && origin.loc->arrived && toAhead <= RTPATHCALC_NODE_SNAP &&
+        !rtexpansionchecks_mayTurnBack(state, heading == TOWARD_SECOND ? s.end2 : s.end1))
+        return;
     uint32_t cost;
     if (h == 0) {
         cost = origin.loc->towardEnd != destination.loc->towardEnd ? origin.reverseCost : 0;
@@ -343,8 +383,10 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
     if (endKey != 0) snapToNode(destination, &state->end, endKey);
     state->side = 0;
     bool startOnNode = startKey != 0 && addNodePlace(state, 0, origin, startKey, state->end);
+    if (startKey != 0 && !startOnNode) onCarRoad(state, origin, &state->start, startKey, 0);
     state->side = 1;
     bool endOnNode = endKey != 0 && addNodePlace(state, 1, destination, endKey, state->start);
+    if (endKey != 0 && !endOnNode) onCarRoad(state, destination, &state->end, endKey, 1);
     if (haveOrigin && !startOnNode) {
         state->side = 0;
         // A destination on the same segment blocks the origin's end beyond it, and the reverse.

@@ -73,6 +73,19 @@ int rtmanoeuvrestore_getFrontIndex(const PemQueue *q, uint32_t *index)
     return 0;
 }
 
+const PendingManoeuvre *rtmanoeuvrestore_peek(const PemQueue *q, uint32_t i)
+{
+    return i < ringCount(q->head, q->tail) ? &q->entries[(q->head + i) % RTQUEUE_SLOTS] : nullptr;
+}
+
+uint32_t rtmanoeuvrestore_countFrontNode(const PemQueue *q)
+{
+    const PendingManoeuvre *f = front(q);
+    uint32_t n = 0;
+    for (const PendingManoeuvre *e = f; e != nullptr && e->side == f->side && e->node == f->node; e = rtmanoeuvrestore_peek(q, ++n)) {}
+    return n;
+}
+
 const PemQueue *rtmanoeuvrestore_dump(const PemQueue *q)
 {
     sdebug_printf(0, "PEM queue: %u entries", rtmanoeuvrestore_getCount(q));

@@ -43,6 +43,11 @@ int rtmanoeuvrestore_getFrontMandatory(const PemQueue *q, uint32_t *flag);
 int rtmanoeuvrestore_getFrontRecord(const PemQueue *q, RoadManoeuvre *record);
 int rtmanoeuvrestore_getFrontSegment(const PemQueue *q, uint32_t *segment);
 int rtmanoeuvrestore_getFrontIndex(const PemQueue *q, uint32_t *index);
+// The entry `i` places behind the front (0: the front); null past the last.
+const PendingManoeuvre *rtmanoeuvrestore_peek(const PemQueue *q, uint32_t i);
+// The entries from the front on that name the front's side and node: the obligations one
+// expansion of that node follows together.
+uint32_t rtmanoeuvrestore_countFrontNode(const PemQueue *q);
 const PemQueue *rtmanoeuvrestore_dump(const PemQueue *q);
 
 void rtexpansionhints_clear(HintQueue *q);

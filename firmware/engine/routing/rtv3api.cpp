@@ -74,8 +74,22 @@ void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
     // stands on the junction, free to take any road the rules allow there.
     bool barred = (s.attributes & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK || (s.attributes & FMT_SEG_NO_ENTRY_MASK);
     uint32_t ahead = static_cast<uint32_t>(toNode), behind = s.length - ahead;
-    if (behind <= RTPATHCALC_NODE_SNAP && (barred || ahead > RTPATHCALC_NODE_SNAP)) return;
-    if (barred && ahead <= RTPATHCALC_NODE_SNAP) return;
+    if (behind <= RTPATHCALC_NODE_SNAP && (barred || ahead > RTPATHCALC_NODE_SNAP)) {
+        // Unless it drove there: a car a few metres past the node it came to along the road
+        // before stands on that node at the end of that road, and a ban it began holds.
+        uint32_t node = road.nodeAhead == s.end1 ? s.end2 : s.end1;
+        RoadSegment before;
+        if (road.behindCount == 0 || !road_getSegment(&before, road.behind[0]) ||
+            (before.end1 != node && before.end2 != node) || before.length == 0)
+            return;
+        s = before;
+        road.nodeAhead = node;
+        toNode = 0;
+        road.behindCount = static_cast<uint8_t>(road.behindCount - 1);
+        std::memmove(road.behind, road.behind + 1, sizeof(uint32_t) * road.behindCount);
+    } else if (barred && ahead <= RTPATHCALC_NODE_SNAP) {
+        return;
+    }
     where->segment = s.address;
     where->x = start->x;
     where->y = start->y;

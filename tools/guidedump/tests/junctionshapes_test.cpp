@@ -5,98 +5,24 @@
 // matching; what the driver gets is read: the list's texts in UK English, the turn shown and
 // the phrases spoken. Each roundabout told has the exits a driver passes on that ring, and only
 // a ring a car must drive one way round is told as a roundabout.
-#include "osmplaces.h"
+#include "osmcard.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace placedrive;
 
-// UK phrase numbers, written out from the phrase table: the k-th exit is 47 + k - 1.
-constexpr int kExitLeft = 45, kFirstExit = 47, kRoundabout = 55, kTurnLeft = 42, kTurnRight = 39, kStraightOn = 77;
+// UK phrase numbers, written out from the phrase table.
+constexpr int kExitLeft = 45, kRoundabout = 55, kTurnLeft = 42, kTurnRight = 39, kStraightOn = 77;
 
-const char *const kOrdinals[] = {"", "FIRST EXIT", "SECOND EXIT", "THIRD EXIT", "FOURTH EXIT", "FIFTH EXIT"};
-
-bool startsWith(const std::string &s, const std::string &prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-bool has(const std::vector<int> &ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-
-std::string rowsOf(const Told &told)
-{
-    std::string all;
-    for (const std::string &row : told.rows) all += (all.empty() ? "" : " | ") + row;
-    return all;
-}
-
-// `metres` from OSM node a toward b; facing a, or on toward b.
-struct At {
-    int64_t a, b;
-    double metres;
-    bool facingA;
-};
-
-class JunctionShapes : public OsmPlaceDrive {
+class JunctionShapes : public OsmCardDrive {
   protected:
-    osmimport::OsmData osm;
-    fs::path dir;
-
-    void TearDown() override
-    {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    // Imports the extract into a card of this test's own and starts the unit on it.
-    void load(const std::string &file)
-    {
-        if (!dir.empty()) fs::remove_all(dir);
-        std::string error;
-        osm = {};
-        ASSERT_TRUE(osmimport::readOsm(std::string(KX_JUNCTION_EXTRACTS) + "/" + file, osm, &error)) << error;
-        osmimport::Import import;
-        osmimport::importData(osm, import);
-        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("junctionshapes-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(dir);
-        ASSERT_TRUE(osmimport::writeImport(import, (dir / "korvex").string(), &error)) << error;
-        startOn(dir, "junctionshapes");
-    }
-    Place at(const At &p) const { return along(osm, p.a, p.b, p.metres, p.facingA); }
-
-    // The rows of the list at node `osmNode`, with their instructions.
-    std::vector<const GuideInstr *> instrsAt(int64_t osmNode) const
-    {
-        std::vector<const GuideInstr *> out;
-        WorldPoint want{osm.locations.at(osmNode).x, osm.locations.at(osmNode).y}, p{};
-        for (int n = 0; n < enguide_getInstrCount(); ++n) {
-            const GuideInstr *in = gdlist_getItem(enguide_getList(), n);
-            if (!gdlist_isArrival(in) && road_getNodePosition(&p, in->node) && p.x == want.x && p.y == want.y)
-                out.push_back(in);
-        }
-        return out;
-    }
+    void load(const std::string &file) { OsmCardDrive::load(KX_JUNCTION_EXTRACTS, file); }
 };
-
-// Exit phrases in the order said, each junction's once: a ring's entry at the node of the
-// previous ring's exit is a junction of its own.
-std::vector<int> exitsSaid(const std::vector<Heard> &heard)
-{
-    std::vector<int> said;
-    const Heard *last = nullptr;
-    for (const Heard &h : heard) {
-        int exit = -1;
-        for (int id : h.ids)
-            if (id >= kFirstExit && id < kFirstExit + 8) exit = id - kFirstExit + 1;
-        if (exit < 0) continue;
-        if (last == nullptr || last->leg != h.leg || last->node != h.node || said.back() != exit) said.push_back(exit);
-        last = &h;
-    }
-    return said;
-}
 
 TEST_F(JunctionShapes, EachRingIsToldWithTheExitsPassedOnItself)
 {

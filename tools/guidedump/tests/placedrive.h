@@ -52,13 +52,18 @@ class PlaceDrive : public ::testing::Test {
   protected:
     CardUnit unit;
 
-    void startOn(const std::filesystem::path &card, const char *tag)
+    // `cacheBytes` other than 0 sizes the map cache (a small card needs little; clearing the
+    // unit's whole cache for each case is slow under the sanitizers).
+    void startOn(const std::filesystem::path &card, const char *tag, uint32_t cacheBytes = 0)
     {
-        cardunit_start(&unit, card.string(), tag, [] {
-            eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
-            eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
-            eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
-        });
+        cardunit_start(
+            &unit, card.string(), tag,
+            [] {
+                eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+                eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+                eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
+            },
+            cacheBytes);
         ASSERT_GT(unit.loaded, 0);
         std::ofstream(unit.internal / "voice.dat", std::ios::binary) << phraseVoice(LA_UK_ENGLISH);
         disound_setVoiceFile("a:\\voice.dat");
@@ -107,11 +112,12 @@ class PlaceDrive : public ::testing::Test {
         });
     }
 
-    // Calculates the journey, reads its list, drives it at `mps`. `standFirst`: the car stands
-    // where the route starts for two fixes before it moves off; `arrive`: it slows down for the
-    // journey's end and stands there, as a driver stops.
+    // Calculates the journey, reads its list, drives it at `mps` (`maxFixes` fixes at most).
+    // `standFirst`: the car stands where the route starts for two fixes before it moves off;
+    // `arrive`: it slows down for the journey's end (`slowMetres` before it) and stands there, as
+    // a driver stops.
     static Told drive(NamedLocation from, std::vector<NamedLocation> stops, int mps, bool standFirst = false,
-                      bool arrive = false)
+                      bool arrive = false, int slowMetres = kGuidedriveSlowMetres, uint32_t maxFixes = 4 * 3600)
     {
         Told told;
         // The unit as shipped avoids nothing; it sets its options for every calculation.
@@ -133,7 +139,7 @@ class PlaceDrive : public ::testing::Test {
         }
         size_t said = host_utterances().size();
         if (standFirst) standStill(from.x, from.y, from.houseNumber, 2, &told, &said);
-        s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { observe(told, said); });
+        if (maxFixes > 0) s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { observe(told, said); }, slowMetres, maxFixes);
         told.legsReached = s_reached;
         return told;
     }

@@ -1,8 +1,11 @@
-# The small card of the junction scripts (sourced): junction_osm FILE MIDDLE DETOUR writes an
-# extract for osmimport of W -Rue de l'Ouest- A =middle road= B -Rue de l'Est- E along 43.7000 N
-# (A at 7.4000 E, B at 7.4100 E, 800 m apart) and a way round A - D - F - B 333 m north, MIDDLE
-# and DETOUR being each road's tags beyond "highway".
+# The small card of the junction scripts (sourced): junction_osm FILE MIDDLE DETOUR [HALFWAY]
+# writes an extract for osmimport of W -Rue de l'Ouest- A =middle road= B -Rue de l'Est- E along
+# 43.7000 N (A at 7.4000 E, B at 7.4100 E, 800 m apart) and a way round A - D - F - B 333 m north,
+# MIDDLE and DETOUR being each road's tags beyond "highway"; with HALFWAY, the middle road runs
+# through a node M at 7.4050 E carrying those tags.
 junction_osm() {
+  local halfway=
+  [[ -z ${4:-} ]] || halfway='<nd ref="7"/>'
   cat >"$1" <<OSM
 <?xml version="1.0" encoding="UTF-8"?>
 <osm version="0.6" generator="junction_card">
@@ -13,8 +16,9 @@ junction_osm() {
   <node id="4" version="1" lat="43.7000" lon="7.4150"/>
   <node id="5" version="1" lat="43.7030" lon="7.4000"/>
   <node id="6" version="1" lat="43.7030" lon="7.4100"/>
+  <node id="7" version="1" lat="43.7000" lon="7.4050">${4:-}</node>
   <way id="11" version="1"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Ouest"/></way>
-  <way id="12" version="1"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/>$2</way>
+  <way id="12" version="1"><nd ref="2"/>$halfway<nd ref="3"/><tag k="highway" v="residential"/>$2</way>
   <way id="13" version="1"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Est"/></way>
   <way id="14" version="1"><nd ref="2"/><nd ref="5"/><nd ref="6"/><nd ref="3"/><tag k="highway" v="residential"/>$3</way>
 </osm>

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # A car standing on NORDMARK's crossing at 6.00250 E 45.00250 N (straight on from the west banned),
-# on the demo unit as shipped, through a power-off: the unit switched off by the held menu key and
-# started again on the same folders while the car stands there, its fix wandering 3-8 m about the
-# crossing (a seeded walk). A car that drove in from the west is routed to a place 80 m east round
-# the block, never straight through the ban; a car that never moved before the power-off, 100 m west
-# of the crossing, routed 55 m east or west along its street, is not told to turn round.
-# Usage: power_cycle_crossing_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
+# on the demo unit as shipped, through a power-off: the unit switched off by the held menu key, or
+# its power cut with no power-off sequence, and started again on the same folders while the car
+# stands there, its fix wandering 3-8 m about the crossing (a seeded walk). A car that drove in
+# from the west is routed to a place 80 m east round the block, never straight through the ban; a
+# car that never moved before the power-off, 100 m west of the crossing, routed 55 m east or west
+# along its street, is not told to turn round. A cut in the middle of writing the stand leaves
+# config.ini as it was and every setting in use; one right after it leaves the stand stored.
+# Usage: power_cycle_crossing_test.sh KX_HEADLESS DEMO_UNIT [key|cut] (the held key and the car that
+# never moved, or the power cuts; both without). Skips (77) without the demo unit.
 set -euo pipefail
-runner=$1 demo=$2
+runner=$1 demo=$2 part=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/monaco_keys.sh"
 [[ -f "$demo/b/korvex/curmaps.ini" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
@@ -39,13 +42,18 @@ run() { # name run-ms; keys on stdin; the runner's exit code
     --gps-line-ms 0 --run-ms "$2" >"$work/$1.log" 2>&1 || code=$?
   echo "$code"
 }
-# power_off NAME SEED LON DRIVEN: a fresh unit on the map screen, the menu key held until it is off.
-power_off() {
+# switch_off NAME SEED LON DRIVEN [LINE]: a fresh unit on the map screen, the menu key held until it
+# is off, or the key script's LINE instead (a power cut); LastPosition as config.ini then holds it.
+switch_off() {
   fresh_unit
   track "$work/$1-off.nmea" "$2" "$3" "$4"
-  local code
-  code=$(printf '%s\n16000 hold menu 4300\n' "$to_browse_map" | run "$1-off" 25000)
-  [[ $code == 2 ]] || fail "$1: the held menu key did not power the unit off (exit $code)"
+  local code line=${5:-16000 hold menu 4300}
+  code=$(printf '%s\n%s\n' "$to_browse_map" "$line" | run "$1-off" 25000)
+  if [[ $line == *power-cut* ]]; then
+    [[ $code == 3 ]] && grep -q '^power cut$' "$work/$1-off.log" || fail "$1: the power was not cut (exit $code)"
+  else
+    [[ $code == 2 ]] || fail "$1: the held menu key did not power the unit off (exit $code)"
+  fi
   tr -d '\r' <"$work/unit/a/config.ini" | sed -n 's/^LastPosition=//p'
 }
 dumps() { for ((t = 19000; t <= 30000; t += 500)); do echo "$t state $work/$1-$t.txt"; done; }
@@ -55,12 +63,10 @@ topbar() {
   done | uniq | tr '\n' ';'
 }
 
-# ---- Drove in from the west and stands on the crossing; on again, routed 80 m east.
-for seed in 1 2 3 4 5; do
-  name=drove-$seed
-  stored=$(power_off "$name" "$seed" 6.00250 1)
-  [[ $stored =~ ^\+45002[0-9]{2}\+06002[0-9]{2}\ (08[0-9]|09[0-9]|100)$ ]] ||
-    fail "$name: switched off without the crossing and an eastward way: LastPosition=$stored"
+# routed_round NAME STORED: the unit on again with the car standing on the crossing, routed 80 m
+# east: round the block at every dump.
+routed_round() {
+  local name=$1 code metres
   track "$work/$name.nmea" $((seed + 100)) 6.00250 0
   code=$(printf '%s\n17500 destination 6.00350,45.00250\n%s\n' "$to_browse_map" "$(dumps "$name")" | run "$name" 30500)
   [[ $code == 0 ]] || fail "$name: the runner ended with $code"
@@ -70,13 +76,54 @@ for seed in 1 2 3 4 5; do
     [[ -z $metres ]] || ((metres > round)) ||
       fail "$name: after the power-off a route of $metres m at $t ms goes through the ban: $(topbar "$name")"
   done
-  echo "$name: stored $stored, $(sed -n 's/^map.route.metres //p' "$work/$name-20000.txt") m: $(topbar "$name")"
+  echo "$name: stored $2, $(sed -n 's/^map.route.metres //p' "$work/$name-20000.txt") m: $(topbar "$name")"
+}
+east_way='^\+45002[0-9]{2}\+06002[0-9]{2}\ (08[0-9]|09[0-9]|100)$'
+
+# ---- Drove in from the west and stands on the crossing; switched off by the key, or its power cut
+# a little later than the key would have it off; on again, routed 80 m east.
+hows=(key cut)
+[[ -z $part ]] || hows=("$part")
+for seed in 1 2 3 4 5; do
+  for how in "${hows[@]}"; do
+    name=drove-$how-$seed
+    line='16000 hold menu 4300'
+    [[ $how == key ]] || line='20300 power-cut'
+    stored=$(switch_off "$name" "$seed" 6.00250 1 "$line")
+    [[ $stored =~ $east_way ]] || fail "$name: switched off without the crossing and an eastward way: LastPosition=$stored"
+    routed_round "$name" "$stored"
+  done
 done
 
+# ---- The power cut in the middle of writing the stand (the first file change after 12 s, torn
+# half-way): config.ini as it was, every setting in use on again; cut right after the write: the
+# stand is stored and the car routed round.
+if [[ $part != key ]]; then
+  seed=1
+  fresh_unit
+  tr -d '\r' <"$work/unit/a/config.ini" >"$work/settings.txt"
+  stored=$(switch_off cut-writing 1 6.00250 1 '12000 power-cut-after 1')
+  [[ -z $stored ]] || fail "cut-writing: the torn write reached config.ini: LastPosition=$stored"
+  tr -d '\r' <"$work/unit/a/config.ini" | cmp -s - "$work/settings.txt" || fail "cut-writing: config.ini changed by a torn write"
+  [[ -s $work/unit/a/config.tmp ]] || fail "cut-writing: the cut fell outside the write of the stand"
+  track "$work/cut-on.nmea" 101 6.00250 0
+  code=$(printf '%s\n20000 state %s\n' "$to_browse_map" "$work/cut-on.txt" | run cut-on 20500)
+  [[ $code == 0 ]] || fail "cut-writing: on again, the runner ended with $code"
+  has cut-on 'focus IDW_MAPBROWSER'
+  [[ ! -e $work/unit/a/config.tmp ]] || fail "cut-writing: the torn temp file is still there on again"
+  tr -d '\r' <"$work/unit/a/config.ini" | grep -v '^LastPosition=' | cmp -s - "$work/settings.txt" ||
+    fail "cut-writing: on again, config.ini lost a setting: $(tr -d '\r' <"$work/unit/a/config.ini" | tr '\n' ' ')"
+  echo "cut-writing: config.ini kept, the map on again"
+  stored=$(switch_off cut-written 1 6.00250 1 '12000 power-cut-after 2')
+  [[ $stored =~ $east_way ]] || fail "cut-written: the stand not stored by a write done: LastPosition=$stored"
+  routed_round cut-written "$stored"
+fi
+
+[[ $part != cut ]] || { echo "power cut crossing: ok"; exit 0; }
 # ---- Never moved before the power-off, 100 m west of the crossing; on again, routed along its street.
 for to in 6.00220 6.00080; do
   name=still-$to
-  stored=$(power_off "$name" 7 6.00150 0)
+  stored=$(switch_off "$name" 7 6.00150 0)
   [[ $stored =~ ^\+45002[0-9]{2}\+06001[0-9]{2}$ ]] ||
     fail "$name: a car that never moved was stored other than by its place alone: LastPosition=$stored"
   track "$work/$name.nmea" 8 6.00150 0

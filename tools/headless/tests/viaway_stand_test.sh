@@ -9,54 +9,10 @@
 set -euo pipefail
 runner=$1 osmimport=$2 demo=$3
 source "$(dirname "$0")/monaco_keys.sh"
+source "$(dirname "$0")/median_card.sh"
 monaco_work "demo unit" keep
 
-way() { # id highway name oneway node...
-  local id=$1 highway=$2 name=$3 oneway=$4
-  shift 4
-  printf '  <way id="%s" version="1">' "$id"
-  for n in "$@"; do printf '<nd ref="%s"/>' "$n"; done
-  printf '<tag k="highway" v="%s"/><tag k="name" v="%s"/>' "$highway" "$name"
-  [[ $oneway == yes ]] && printf '<tag k="oneway" v="yes"/>'
-  printf '</way>\n'
-}
-{
-  cat <<'OSM'
-<?xml version="1.0" encoding="UTF-8"?>
-<osm version="0.6" generator="viaway_stand">
-  <bounds minlat="43.6970" minlon="7.3750" maxlat="43.7030" maxlon="7.4150"/>
-  <node id="1" version="1" lat="43.6998" lon="7.380"/>
-  <node id="2" version="1" lat="43.6998" lon="7.395"/>
-  <node id="3" version="1" lat="43.6998" lon="7.410"/>
-  <node id="4" version="1" lat="43.7002" lon="7.410"/>
-  <node id="5" version="1" lat="43.7002" lon="7.395"/>
-  <node id="6" version="1" lat="43.7002" lon="7.380"/>
-  <node id="7" version="1" lat="43.6980" lon="7.395"/>
-  <node id="8" version="1" lat="43.7020" lon="7.395"/>
-  <node id="9" version="1" lat="43.6980" lon="7.380"/>
-  <node id="10" version="1" lat="43.6980" lon="7.410"/>
-  <node id="11" version="1" lat="43.7020" lon="7.380"/>
-  <node id="12" version="1" lat="43.7020" lon="7.410"/>
-  <node id="13" version="1" lat="43.7000" lon="7.395"/>
-  <node id="14" version="1" lat="43.7000" lon="7.392"/>
-OSM
-  way 10 primary "Boulevard du Large" yes 1 2
-  way 11 primary "Boulevard du Large" yes 2 3
-  way 20 primary "Boulevard du Large" yes 4 5
-  way 21 primary "Boulevard du Large" yes 5 6
-  way 30 residential "Rue Mediane" no 2 13 5
-  way 33 residential "Impasse Mediane" no 13 14
-  way 31 residential "Rue Sud" no 7 2
-  way 32 residential "Rue Nord" no 5 8
-  way 41 residential "Chemin Bas" no 9 7 10
-  way 43 residential "Chemin Haut" no 11 8 12
-  way 45 residential "Rue Ouest" no 9 1 6 11
-  way 46 residential "Rue Est" no 10 3 4 12
-  cat <<'OSM'
-  <relation id="1" version="1"><member type="way" ref="10" role="from"/><member type="way" ref="30" role="via"/><member type="way" ref="21" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_u_turn"/></relation>
-</osm>
-OSM
-} >"$work/viaway.osm"
+median_osm "$work/viaway.osm" lane '<relation id="1" version="1"><member type="way" ref="10" role="from"/><member type="way" ref="30" role="via"/><member type="way" ref="21" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_u_turn"/></relation>'
 # 15 m/s east along the eastbound, 4 m/s north across Rue Mediane, then standing on B (its course
 # none).
 PYTHONPATH="$(dirname "$0")" python3 - "$work/stand.nmea" <<'PY'

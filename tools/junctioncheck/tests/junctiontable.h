@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pairs.h"
+#include "reach.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,14 @@ using namespace junctioncheck;
 namespace fs = std::filesystem;
 
 struct Row {
-    const char *file;          // under tests/data
+    const char *file;           // under tests/data
     std::vector<int64_t> focus; // the nodes the places lie on and by (every node of a via way)
-    std::vector<int64_t> ends; // journeys between each two, and to and from the places
+    std::vector<int64_t> ends;  // journeys between each two, and to and from the places
 };
 
-// Whether the extract has a way for a car from node a to node b along open roads, each driven
-// the way it may be (restrictions aside): between such ends the engine must find a journey.
-inline bool reachable(const OsmModel &m, int64_t a, int64_t b)
-{
-    std::vector<int64_t> todo = {a};
-    std::set<int64_t> seen = {a};
-    while (!todo.empty()) {
-        int64_t n = todo.back();
-        todo.pop_back();
-        if (n == b) return true;
-        for (int64_t id : m.waysAt.at(n)) {
-            const Way &w = m.ways.at(id);
-            for (size_t i = 0; i < w.nodes.size(); ++i) {
-                if (w.nodes[i] != n || w.closed) continue;
-                for (size_t j : {i - 1, i + 1})
-                    if (j < w.nodes.size() && osmmodel_canDrive(w, i, j) && seen.insert(w.nodes[j]).second)
-                        todo.push_back(w.nodes[j]);
-            }
-        }
-    }
-    return false;
-}
+// Whether a car may surely drive from node a to node b by the check's own rules: between such
+// ends the engine must find a journey.
+inline bool reachable(const OsmModel &m, int64_t a, int64_t b) { return reach_find(m, a, b, Reading::Strict).found; }
 
 enum Role { START, STOP, DESTINATION, STANDING };
 inline const char *const kRoles[] = {"start", "stop", "destination", "standing"};
@@ -139,8 +121,8 @@ class JunctionTable : public ::testing::Test {
     // receiver reports it, the car standing `standSeconds` at the stop.
     bool route(Role role, const Place &p, int64_t before, int64_t after, int standSeconds)
     {
-        std::string what = std::string(kRoles[role]) + " " + p.what + " (node " + std::to_string(before) +
-                           " / node " + std::to_string(after) + ")";
+        std::string what = std::string(kRoles[role]) + " " + p.what + " (node " + std::to_string(before) + " / node " +
+                           std::to_string(after) + ")";
         if (!unitrun_start(card.string(), kCacheBytes)) return ADD_FAILURE() << "no road map", false;
         NamedLocation place = unitrun_place(p.pos, role == START ? p.heading : -1);
         Trip trip;
@@ -204,7 +186,8 @@ class JunctionTable : public ::testing::Test {
             for (const Place &p : placesBy(m, focus)) {
                 for (Role role : {START, STOP, DESTINATION, STANDING}) {
                     size_t e = (k + static_cast<size_t>(role)) % n;
-                    byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n], 2 + static_cast<int>(k * 5 % 14)) ? 1 : 0;
+                    byRole[role] +=
+                        route(role, p, row.ends[e], row.ends[(e + 1) % n], 2 + static_cast<int>(k * 5 % 14)) ? 1 : 0;
                 }
                 ++k;
             }

@@ -39,6 +39,8 @@ TEST_F(MonacoPairs, RandomJourneysKeepTheRestrictionsAndTellTheExitsCounted)
     const int pairs = 200;
     PairsResult r = pairs_check(s_osm, pairs_pick(s_osm, pairs, 1));
     for (const std::string &f : r.found) ADD_FAILURE() << f;
+    // Every pair is counted: a journey, a place a car may not reach, or a finding.
+    EXPECT_EQ(r.journeys + r.unreachable + r.eitherWay + r.missed, pairs) << pairs_summary(s_osm, pairs, r);
     // Most random pairs are joined, and the journeys pass roundabouts.
     EXPECT_GT(r.journeys, pairs * 3 / 4);
     EXPECT_GT(r.roundabouts, 20);

@@ -2,6 +2,8 @@
 // extracts, apart from the engine: which sequences the restrictions and the roads' access rule
 // out, and which exit a driver counts on each kind of roundabout.
 #include "check.h"
+#include "pairs.h"
+#include "reach.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +76,11 @@ TEST(JunctionRules, RestrictionsAndAccessRuleOutTheirSequencesOnly)
         {"medianbans.osm", {10, 2, 6}, {"r204 (only_straight_on)"}},
         {"medianbans.osm", {9, 1}, {}}, // the drive ends before the choice
         {"medianbans.osm", {2, 3}, {"against the one-way road from node 2 to node 3"}},
-        // Private 1-3, closed 1-4, one-way 5 -> 1; a drive may leave the closed road it starts on.
-        {"closedroads.osm", {5, 1, 3}, {"onto a road closed to cars from node 1 to node 3"}},
-        {"closedroads.osm", {2, 1, 4}, {"onto a road closed to cars from node 1 to node 4"}},
-        {"closedroads.osm", {3, 1, 2}, {}},
+        // Private 1-3, closed 1-4, one-way 5 -> 1. Node 3 lies on open roads too: a car there is on
+        // them, and may not take the private road.
+        {"closedroads.osm", {5, 1, 3}, {"onto a road closed to cars (access=private) from node 1 to node 3"}},
+        {"closedroads.osm", {2, 1, 4}, {"onto a road closed to cars (access=no) from node 1 to node 4"}},
+        {"closedroads.osm", {3, 1, 2}, {"onto a road closed to cars (access=private) from node 3 to node 1"}},
         {"closedroads.osm", {2, 1, 5}, {"against the one-way road from node 1 to node 5"}},
     };
     for (const Case &c : cases) {
@@ -111,8 +114,8 @@ TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
         {"ringstops.osm", {11, 1, 2, 3, 4, 5, 15}, -1, {2}},
         {"ringstops.osm", {11, 1, 2, 3, 4, 5, 6, 7, 17}, -1, {3}},
         {"ringstops.osm", {11, 1, 2, 3, 4, 5, 6, 7, 8, 1, 11}, -1, {4}},
-        {"ringstops.osm", {11, 1, 2, 3, 4}, -1, {2}}, // ends between exits: the next one
-        {"ringstops.osm", {1, 2, 3, 13}, heading(8, 1), {2}}, // stands on 1 come round the ring
+        {"ringstops.osm", {11, 1, 2, 3, 4}, -1, {2}},          // ends between exits: the next one
+        {"ringstops.osm", {1, 2, 3, 13}, heading(8, 1), {2}},  // stands on 1 come round the ring
         {"ringstops.osm", {1, 2, 3, 13}, heading(11, 1), {1}}, // come up the south avenue
         {"ringstops.osm", {1, 11}, heading(8, 1), {1}},        // and out at once
         {"ringstops.osm", {1, 11}, heading(11, 1), {}},        // back where it came from
@@ -224,8 +227,11 @@ OsmModel built(std::map<int64_t, Pos> nodes, std::map<int64_t, std::vector<int64
 TEST(JunctionWalk, AShapeIsMatchedToTheNodeAtItsPointBeforeOneAUnitOff)
 {
     // Nodes 2 and 3 a unit apart, both next to 1 on roads of their own.
-    const OsmModel m = built({{1, {740000, 4370000}}, {2, {740100, 4370000}}, {3, {740101, 4370000}},
-                              {4, {740200, 4370000}}, {5, {740100, 4370100}}},
+    const OsmModel m = built({{1, {740000, 4370000}},
+                              {2, {740100, 4370000}},
+                              {3, {740101, 4370000}},
+                              {4, {740200, 4370000}},
+                              {5, {740100, 4370100}}},
                              {{11, {1, 2, 5}}, {12, {1, 3, 4}}});
     std::vector<std::string> problems;
     LegWalk w = walk_leg(m, {m.nodes.at(1), m.nodes.at(3), m.nodes.at(4)}, 0, problems);
@@ -246,8 +252,12 @@ TEST(JunctionWalk, RingsSplitIntoPiecesAreJoinedRoundTheirOwnCentre)
 {
     // Two one-way rings of two pieces each, touching at node 1: west ring 1-2-3-4, east 1-5-6-7.
     const Tags ring = {{"junction", "roundabout"}};
-    const OsmModel m = built({{1, {740000, 4370000}}, {2, {739925, 4370054}}, {3, {739850, 4370000}},
-                              {4, {739925, 4369946}}, {5, {740075, 4369946}}, {6, {740150, 4370000}},
+    const OsmModel m = built({{1, {740000, 4370000}},
+                              {2, {739925, 4370054}},
+                              {3, {739850, 4370000}},
+                              {4, {739925, 4369946}},
+                              {5, {740075, 4369946}},
+                              {6, {740150, 4370000}},
                               {7, {740075, 4370054}}},
                              {{21, {2, 3, 4, 1}}, {22, {1, 2}}, {23, {1, 5, 6}}, {24, {6, 7, 1}}},
                              {{21, ring}, {22, ring}, {23, ring}, {24, ring}});
@@ -298,6 +308,616 @@ TEST(JunctionArrivals, EachArrivalIsSaidOnceWhereItsLegEndsNotWhereItWasPassedBe
         ASSERT_EQ(found.size(), c.found.size());
         for (size_t i = 0; i < found.size(); ++i) EXPECT_NE(found[i].find(c.found[i]), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A model built here from nodes, ways with their tags (highway=residential unless they say
+// otherwise), node tags and relations.
+struct Sketch {
+    std::map<int64_t, Pos> nodes;
+    std::map<int64_t, std::vector<int64_t>> ways;
+    std::map<int64_t, Tags> wayTags;
+    std::map<int64_t, Tags> nodeTags;
+    std::vector<RawRelation> relations;
+};
+
+OsmModel drawn(const Sketch &s)
+{
+    OsmModel m;
+    m.nodes = s.nodes;
+    m.nodeTags = s.nodeTags;
+    for (const auto &[id, n] : s.ways) {
+        m.ways[id].nodes = n;
+        m.ways[id].tags = {{"highway", "residential"}};
+        auto t = s.wayTags.find(id);
+        if (t != s.wayTags.end())
+            for (const auto &[k, v] : t->second) m.ways[id].tags[k] = v;
+    }
+    osmmodel_build(m, s.relations);
+    return m;
+}
+
+std::vector<std::string> ruledOut(const OsmModel &m, const std::vector<Pos> &points)
+{
+    std::vector<std::string> problems;
+    LegWalk w = walk_leg(m, points, 0, problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    std::vector<Move> drive = walk_trip({w});
+    std::vector<std::string> found = rules_checkTurns(m, drive);
+    for (const std::string &s : rules_checkAccess(m, drive)) found.push_back(s);
+    return found;
+}
+
+std::vector<Pos> at(const OsmModel &m, const std::vector<int64_t> &nodes)
+{
+    std::vector<Pos> out;
+    for (int64_t n : nodes) out.push_back(m.nodes.at(n));
+    return out;
+}
+
+void expectFound(const std::vector<std::string> &found, const std::vector<const char *> &expected)
+{
+    SCOPED_TRACE(joined(found));
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_NE(found[i].find(expected[i]), std::string::npos) << expected[i];
+}
+
+// A road under test, way 10 = 1-2-3 (drawn eastward), between open roads 0-1 (way 11) and 3-4
+// (way 12), node 2 in its middle.
+TEST(JunctionAccess, EveryAccessRuleForACarOnWaysAndNodesEachWayAlong)
+{
+    struct Case {
+        Tags way, node;
+        std::vector<int64_t> nodes;
+        std::vector<const char *> found;
+        bool startMid = false; // the drive starts halfway along its first edge
+    };
+    const std::vector<int64_t> east = {0, 1, 2, 3, 4}, west = {4, 3, 2, 1, 0};
+    const Case cases[] = {
+        {{}, {}, east, {}},
+        {{{"access", "agricultural"}},
+         {},
+         east,
+         {"closed to cars (access=agricultural) from node 1 to node 2", "from node 2 to node 3"}},
+        {{{"motor_vehicle", "forestry;agricultural"}},
+         {},
+         west,
+         {"closed to cars (motor_vehicle=forestry;agricultural) from node 3", "from node 2 to node 1"}},
+        {{{"motor_vehicle", "destination;delivery"}}, {}, east, {}},
+        {{{"access", "no"}, {"motorcar", "yes"}}, {}, east, {}},
+        {{{"access", "yes"}, {"motor_vehicle", "no"}},
+         {},
+         east,
+         {"(motor_vehicle=no) from node 1", "(motor_vehicle=no) from node 2"}},
+        {{{"vehicle", "no"}, {"motor_vehicle", "permissive"}}, {}, west, {}},
+        {{{"access", "customers"}}, {}, east, {"(access=customers) from node 1", "(access=customers) from node 2"}},
+        {{{"access", "psv"}}, {}, east, {"(access=psv) from node 1", "(access=psv) from node 2"}},
+        {{{"access", "unknown"}}, {}, east, {}},
+        {{{"highway", "road"}}, {}, east, {}},
+        // Per direction.
+        {{{"access", "no"}, {"access:forward", "yes"}}, {}, east, {}},
+        {{{"access", "no"}, {"access:forward", "yes"}},
+         {},
+         west,
+         {"(access=no) from node 3 to node 2", "(access=no) from node 2 to node 1"}},
+        {{{"motorcar:backward", "no"}}, {}, east, {}},
+        {{{"motorcar:backward", "no"}},
+         {},
+         west,
+         {"(motorcar:backward=no) from node 3 to node 2", "from node 2 to node 1"}},
+        {{{"motor_vehicle:forward", "no"}, {"motorcar", "yes"}}, {}, east, {}},
+        {{{"oneway", "yes"}, {"access:backward", "yes"}},
+         {},
+         west,
+         {"against the one-way road from node 3 to node 2", "against the one-way road from node 2 to node 1"}},
+        // One-ways per mode.
+        {{{"oneway", "yes"}, {"oneway:motorcar", "no"}}, {}, west, {}},
+        {{{"oneway:motor_vehicle", "-1"}}, {}, west, {}},
+        {{{"oneway:motor_vehicle", "-1"}}, {}, east, {"against the one-way road from node 1 to node 2", "against"}},
+        {{{"oneway", "no"}, {"oneway:vehicle", "yes"}},
+         {},
+         west,
+         {"against the one-way road from node 3 to node 2", "against"}},
+        {{{"oneway:bicycle", "yes"}}, {}, west, {}},
+        {{{"oneway", "reversible"}},
+         {},
+         east,
+         {"(oneway=reversible) from node 1 to node 2", "(oneway=reversible) from node 2"}},
+        {{{"oneway", "reversible"}},
+         {},
+         west,
+         {"(oneway=reversible) from node 3 to node 2", "(oneway=reversible) from node 2"}},
+        {{{"oneway", "alternating"}}, {}, west, {}},
+        {{{"highway", "motorway_link"}}, {}, west, {}}, // untagged: one-way or not
+        // Nodes: barriers by their kind, and access on nodes.
+        {{}, {{"barrier", "bollard"}}, east, {"through node 2 closed to cars (barrier=bollard)"}},
+        {{}, {{"barrier", "bollard"}}, west, {"through node 2 closed to cars (barrier=bollard)"}},
+        {{}, {{"barrier", "block"}}, east, {"through node 2 closed to cars (barrier=block)"}},
+        {{}, {{"barrier", "cycle_barrier"}}, east, {"through node 2"}},
+        {{}, {{"barrier", "bollard"}, {"motor_vehicle", "yes"}}, east, {}},
+        {{}, {{"barrier", "gate"}}, east, {}},
+        {{}, {{"barrier", "lift_gate"}}, west, {}},
+        {{}, {{"barrier", "gate"}, {"access", "private"}}, east, {"through node 2 closed to cars (access=private)"}},
+        {{}, {{"barrier", "lift_gate"}, {"motorcar", "no"}}, west, {"(motorcar=no)"}},
+        {{}, {{"barrier", "kerb"}}, east, {}},
+        {{}, {{"access", "no"}}, east, {"through node 2 closed to cars (access=no)"}},
+        {{}, {{"motor_vehicle", "no"}}, east, {"(motor_vehicle=no)"}},
+        // To a bollard and back, or from it: nothing passed.
+        {{}, {{"barrier", "bollard"}}, {0, 1, 2}, {}},
+        {{}, {{"barrier", "bollard"}}, {2, 3, 4}, {}},
+        {{}, {{"barrier", "bollard"}}, {0, 1, 2, 1, 0}, {}},
+        // A car on the closed road drives out of it; one on a node of an open road may not enter it.
+        {{{"access", "no"}}, {}, {2, 1, 0}, {}, true},
+        {{{"access", "no"}}, {{"barrier", "bollard"}}, {3, 2, 1, 0}, {}, true},
+        {{{"access", "no"}}, {}, {1, 2}, {"(access=no) from node 1 to node 2"}},
+        {{{"access", "no"}},
+         {},
+         {3, 2, 1, 0},
+         {"(access=no) from node 3 to node 2", "(access=no) from node 2 to node 1"}},
+    };
+    for (const Case &c : cases) {
+        Sketch s;
+        s.nodes = {{0, {739900, 4370000}},
+                   {1, {740000, 4370000}},
+                   {2, {740100, 4370000}},
+                   {3, {740200, 4370000}},
+                   {4, {740300, 4370000}}};
+        s.ways = {{10, {1, 2, 3}}, {11, {0, 1}}, {12, {3, 4}}};
+        s.wayTags[10] = c.way;
+        if (!c.node.empty()) s.nodeTags[2] = c.node;
+        const OsmModel m = drawn(s);
+        std::vector<Pos> points = at(m, c.nodes);
+        if (c.startMid) points.front() = {(points[0].x + points[1].x) / 2, points[0].y};
+        SCOPED_TRACE(testing::PrintToString(c.way) + " node " + testing::PrintToString(c.node) + " drive " +
+                     testing::PrintToString(c.nodes));
+        expectFound(ruledOut(m, points), c.found);
+    }
+}
+
+// A crossroads 1 with arms N 2, E 3, S 4, W 5 (ways 21-24 drawn from the arm to 1) and one
+// restriction relation 9 through it.
+TEST(JunctionAccess, EveryRestrictionFormThatBindsACarAndThoseThatDoNot)
+{
+    struct Case {
+        Tags tags;
+        std::vector<std::pair<const char *, int64_t>> members; // role and way ("via": node 1)
+        std::vector<int64_t> nodes;
+        bool banned;
+    };
+    const Tags left = {{"type", "restriction"}, {"restriction", "no_left_turn"}};
+    auto with = [&](Tags more) {
+        Tags t = left;
+        for (auto &[k, v] : more) t[k] = v;
+        return t;
+    };
+    const std::vector<std::pair<const char *, int64_t>> sToW = {{"from", 23}, {"via", 1}, {"to", 24}};
+    const Case cases[] = {
+        {left, sToW, {4, 1, 5}, true},
+        {left, sToW, {4, 1, 3}, false},
+        // no_entry from several ways, no_exit to several.
+        {with({{"restriction", "no_entry"}}), {{"from", 23}, {"from", 24}, {"via", 1}, {"to", 21}}, {4, 1, 2}, true},
+        {with({{"restriction", "no_entry"}}), {{"from", 23}, {"from", 24}, {"via", 1}, {"to", 21}}, {5, 1, 2}, true},
+        {with({{"restriction", "no_entry"}}), {{"from", 23}, {"from", 24}, {"via", 1}, {"to", 21}}, {3, 1, 2}, false},
+        {with({{"restriction", "no_exit"}}), {{"from", 23}, {"via", 1}, {"to", 21}, {"to", 22}}, {4, 1, 2}, true},
+        {with({{"restriction", "no_exit"}}), {{"from", 23}, {"via", 1}, {"to", 21}, {"to", 22}}, {4, 1, 3}, true},
+        {with({{"restriction", "no_exit"}}), {{"from", 23}, {"via", 1}, {"to", 21}, {"to", 22}}, {4, 1, 5}, false},
+        // except, and the car's own restriction tag.
+        {with({{"except", "bicycle;motorcar"}}), sToW, {4, 1, 5}, false},
+        {with({{"except", "psv"}}), sToW, {4, 1, 5}, true},
+        {{{"type", "restriction"}, {"restriction:motorcar", "no_left_turn"}}, sToW, {4, 1, 5}, true},
+        {{{"type", "restriction"}, {"restriction:hgv", "no_left_turn"}}, sToW, {4, 1, 5}, false},
+        {with({{"restriction:motorcar", "only_left_turn"}}), sToW, {4, 1, 5}, false},
+        {with({{"restriction:motorcar", "only_left_turn"}}), sToW, {4, 1, 2}, true},
+        // Held to hours, or no ban at all.
+        {{{"type", "restriction"}, {"restriction:conditional", "no_left_turn @ (Mo-Fr 07:00-09:00)"}},
+         sToW,
+         {4, 1, 5},
+         false},
+        {with({{"day_on", "Monday"}, {"day_off", "Friday"}}), sToW, {4, 1, 5}, false},
+        {with({{"restriction", "no_right_turn_on_red"}}), {{"from", 24}, {"via", 1}, {"to", 23}}, {5, 1, 4}, false},
+        // A from way that runs on through the via leaves its side to either reading.
+        {left, {{"from", 25}, {"via", 1}, {"to", 24}}, {8, 1, 5}, false},
+    };
+    for (const Case &c : cases) {
+        Sketch s;
+        s.nodes = {{1, {740000, 4370000}}, {2, {740000, 4370100}}, {3, {740100, 4370000}}, {4, {740000, 4369900}},
+                   {5, {739900, 4370000}}, {8, {739900, 4369900}}, {9, {740100, 4370100}}};
+        s.ways = {{21, {2, 1}}, {22, {3, 1}}, {23, {4, 1}}, {24, {5, 1}}, {25, {8, 1, 9}}};
+        s.wayTags[25] = {{"highway", "service"}};
+        RawRelation r{9, c.tags, {}};
+        for (const auto &[role, ref] : c.members)
+            r.members.push_back({std::string(role) == "via" ? 'n' : 'w', ref, role});
+        s.relations = {r};
+        const OsmModel m = drawn(s);
+        std::vector<std::string> found = ruledOut(m, at(m, c.nodes));
+        EXPECT_EQ(!found.empty(), c.banned)
+            << testing::PrintToString(c.tags) << " drive " << testing::PrintToString(c.nodes) << "\n"
+            << joined(found);
+    }
+}
+
+} // namespace
+
+namespace {
+
+const Tags kRing = {{"highway", "primary"}, {"junction", "roundabout"}, {"name", "Place Ronde"}};
+const Tags kCountry = {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "2"}};
+
+// A ring of four nodes, 1 S, 2 E, 3 N, 4 W, drawn anticlockwise (1 2 3 4) or clockwise (1 4 3 2),
+// with roads out to 11 (S of 1), 12 (NE of 2) and 13 (SE of 2), 14 (N of 3), 15 (W of 4).
+Sketch fourRing(bool clockwise)
+{
+    Sketch s;
+    s.nodes = {{1, {740000, 4369946}},  {2, {740075, 4370000}},  {3, {740000, 4370054}},
+               {4, {739925, 4370000}},  {11, {740000, 4369800}}, {12, {740200, 4370100}},
+               {13, {740200, 4369900}}, {14, {740000, 4370200}}, {15, {739800, 4370000}}};
+    s.ways = {{101, clockwise ? std::vector<int64_t>{1, 4, 3, 2, 1} : std::vector<int64_t>{1, 2, 3, 4, 1}},
+              {111, {1, 11}},
+              {112, {2, 12}},
+              {113, {2, 13}},
+              {114, {3, 14}},
+              {115, {4, 15}}};
+    s.wayTags[101] = kRing;
+    return s;
+}
+
+std::vector<int> exitsOf(const OsmModel &m, const std::vector<int64_t> &nodes, int heading = -1)
+{
+    std::vector<int> out;
+    std::vector<std::string> problems;
+    for (const Passage &p : rules_countExits(m, {walk_leg(m, at(m, nodes), 0, problems)}, 0, heading))
+        out.push_back(p.cut ? -1 : p.exit);
+    return out;
+}
+
+TEST(JunctionRings, ARingIsCountedTheWayItsTrafficDrivesItWhicheverWayItIsDrawn)
+{
+    struct Case {
+        bool clockwise;
+        Tags country;
+        std::vector<int64_t> nodes;
+        std::vector<int> exits;
+    };
+    Tags gb = kCountry, fr = kCountry;
+    gb["ISO3166-1"] = "GB";
+    fr["ISO3166-1"] = "FR";
+    const Case cases[] = {
+        // Anticlockwise: at node 2 the road to the south-east leaves before the one to the north-east.
+        {false, fr, {11, 1, 2, 13}, {1}},
+        {false, fr, {11, 1, 2, 12}, {2}},
+        {false, fr, {11, 1, 2, 3, 4, 15}, {4}},
+        // Clockwise, where traffic keeps left and where it keeps right alike: north-east first.
+        {true, gb, {11, 1, 4, 15}, {1}},
+        {true, gb, {11, 1, 4, 3, 2, 12}, {3}},
+        {true, gb, {11, 1, 4, 3, 2, 13}, {4}},
+        {true, fr, {11, 1, 4, 3, 2, 12}, {3}},
+        {true, {}, {11, 1, 4, 3, 2, 13}, {4}},
+    };
+    for (const Case &c : cases) {
+        Sketch s = fourRing(c.clockwise);
+        if (!c.country.empty()) s.relations = {{7, c.country, {}}};
+        const OsmModel m = drawn(s);
+        ASSERT_EQ(m.rings.size(), 1u);
+        EXPECT_EQ(m.rings[0].clockwise, c.clockwise);
+        EXPECT_EQ(exitsOf(m, c.nodes), c.exits) << testing::PrintToString(c.nodes) << " clockwise " << c.clockwise;
+    }
+    Sketch gbRing = fourRing(true);
+    gbRing.relations = {{7, gb, {}}};
+    EXPECT_EQ(drawn(gbRing).drivingSide, -1);
+    EXPECT_EQ(drawn(fourRing(true)).drivingSide, 1);
+}
+
+// The ring and its roads as driven, with what may be counted or not: a ring tagged circular, a
+// ferry from it, a private road and a road of unknown kind out of it.
+TEST(JunctionRings, EveryRoadADriverMayLeaveByIsAnExit)
+{
+    struct Case {
+        Tags ring, road12;
+        std::vector<int64_t> nodes;
+        int exit, doubtful;
+    };
+    Tags circular = kRing;
+    circular["junction"] = "circular";
+    const Case cases[] = {
+        {kRing, {}, {11, 1, 2, 3, 14}, 3, 0},
+        {circular, {}, {11, 1, 2, 3, 14}, 3, 0},
+        {kRing, {{"highway", ""}, {"route", "ferry"}}, {11, 1, 2, 3, 14}, 3, 0},
+        {kRing, {{"highway", "footway"}}, {11, 1, 2, 3, 14}, 2, 0},
+        {kRing, {{"access", "no"}}, {11, 1, 2, 3, 14}, 2, 0},
+        {kRing, {{"oneway", "-1"}}, {11, 1, 2, 3, 14}, 2, 0},
+        {kRing, {{"access", "private"}}, {11, 1, 2, 3, 14}, 2, 1},
+        {kRing, {{"highway", "road"}}, {11, 1, 2, 3, 14}, 2, 1},
+        {kRing, {{"motor_vehicle", "agricultural;destination"}}, {11, 1, 2, 3, 14}, 2, 1},
+    };
+    for (const Case &c : cases) {
+        Sketch s = fourRing(false);
+        s.wayTags[101] = c.ring;
+        s.wayTags[112] = c.road12;
+        if (c.road12.count("highway") && c.road12.at("highway").empty()) s.wayTags[112].erase("highway");
+        const OsmModel m = drawn(s);
+        ASSERT_EQ(m.rings.size(), 1u);
+        std::vector<std::string> problems;
+        std::vector<Passage> counted = rules_countExits(m, {walk_leg(m, at(m, c.nodes), 0, problems)}, 0, -1);
+        ASSERT_EQ(counted.size(), 1u) << testing::PrintToString(c.road12);
+        EXPECT_EQ(counted[0].exit, c.exit) << testing::PrintToString(c.road12);
+        EXPECT_EQ(counted[0].doubtful, c.doubtful) << testing::PrintToString(c.road12);
+    }
+}
+
+// A ring of eight nodes 1-8 anticlockwise from the south, roads out at each (21-28), a ring piece
+// across it from 2 through 20 to 6 and a one-way road named as the ring from 4 through 30 to 8:
+// lanes of one roundabout, the exits of the cycle beside them counted by a driver or not. A street
+// named as the ring, split in two one-way carriageways meeting outside it, is no lane of it.
+TEST(JunctionRings, LanesAcrossARingAreOfTheSameRoundabout)
+{
+    Sketch s;
+    const double r = 60;
+    for (int k = 0; k < 8; ++k) {
+        const double a = -M_PI / 2 + k * M_PI / 4;
+        s.nodes[k + 1] = {740000 + static_cast<int32_t>(std::lround(r * std::cos(a))),
+                          4370000 + static_cast<int32_t>(std::lround(r * std::sin(a)))};
+        s.nodes[k + 21] = {740000 + static_cast<int32_t>(std::lround(3 * r * std::cos(a))),
+                           4370000 + static_cast<int32_t>(std::lround(3 * r * std::sin(a)))};
+        if (k + 1 != 7) s.ways[200 + k + 1] = {k + 1, k + 21};
+    }
+    s.nodes[20] = {740010, 4370005};
+    s.nodes[30] = {739990, 4370010};
+    s.nodes[40] = {739750, 4370000};
+    s.ways[101] = {1, 2, 3, 4, 5, 6, 7, 8, 1};
+    s.ways[102] = {2, 20, 6};
+    s.ways[103] = {4, 30, 8};
+    // The street to the west (node 7) in two carriageways from and to node 40.
+    s.ways[104] = {7, 40};
+    s.ways[105] = {40, 27, 7};
+    s.wayTags[101] = s.wayTags[102] = kRing;
+    s.wayTags[103] = s.wayTags[104] =
+        s.wayTags[105] = {{"highway", "primary"}, {"oneway", "yes"}, {"name", "Place Ronde"}};
+    const OsmModel m = drawn(s);
+    ASSERT_EQ(m.rings.size(), 1u);
+    EXPECT_EQ(m.rings[0].nodes.size(), 8u);
+    EXPECT_EQ(m.rings[0].ways, (std::set<int64_t>{101, 102, 103}));
+    std::vector<std::string> problems;
+    struct Case {
+        std::vector<int64_t> nodes;
+        int exit, doubtful;
+    };
+    const Case cases[] = {
+        {{21, 1, 2, 3, 4, 5, 25}, 4, 0},
+        // Across by the ring piece: 22 and 26 passed; 23, 24 and 25 beside the lane.
+        {{21, 1, 2, 20, 6, 26}, 2, 3},
+        // By the named road: 24 passed, 25 and 26 (and the carriageway out at 7) beside it.
+        {{21, 1, 2, 3, 4, 30, 8, 28}, 4, 3},
+    };
+    for (const Case &c : cases) {
+        std::vector<Passage> counted = rules_countExits(m, {walk_leg(m, at(m, c.nodes), 0, problems)}, 0, -1);
+        ASSERT_EQ(counted.size(), 1u) << testing::PrintToString(c.nodes);
+        EXPECT_EQ(counted[0].exit, c.exit) << testing::PrintToString(c.nodes);
+        EXPECT_EQ(counted[0].doubtful, c.doubtful) << testing::PrintToString(c.nodes);
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// At ring node 1 of the anticlockwise four-node ring, a one-way road in from the south-east (41)
+// and one out to the south-west (42): from one to the other a car goes round.
+TEST(JunctionRings, EntryAndExitAtOneNodeGoRound)
+{
+    Sketch s = fourRing(false);
+    s.nodes[41] = {740060, 4369880};
+    s.nodes[42] = {739940, 4369880};
+    s.nodes[43] = {740120, 4369930};
+    s.ways[121] = {41, 1};
+    s.ways[122] = {1, 42};
+    s.ways[123] = {1, 43};
+    s.wayTags[121] = s.wayTags[122] = {{"oneway", "yes"}};
+    s.wayTags[123] = {{"oneway", "yes"}};
+    const OsmModel m = drawn(s);
+    struct Case {
+        std::vector<int64_t> nodes;
+        std::vector<int> exits; // -1: a cut
+    };
+    const Case cases[] = {
+        {{41, 1, 42}, {-1}},
+        {{41, 1, 11}, {-1}},
+        {{41, 1, 2, 3, 4, 1, 42}, {6}},
+        // The road to the east-south-east leaves right after the entry: its first exit (and one
+        // passed by a car going round).
+        {{41, 1, 43}, {1}},
+        // A road through the ring's inside is no cut.
+        {{41, 1, 2, 12}, {3}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(exitsOf(m, c.nodes), c.exits) << testing::PrintToString(c.nodes);
+    // A stop on the ring node, come to by the road in, and on by the road out.
+    std::vector<std::string> problems;
+    const std::vector<LegWalk> legs = {walk_leg(m, at(m, {41, 1}), 0, problems),
+                                       walk_leg(m, at(m, {1, 42}), 1, problems)};
+    std::vector<Passage> second = rules_countExits(m, legs, 1, -1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_TRUE(second[0].cut);
+    // A car come up the south road (facing north) turning back down it where it stands: either.
+    EXPECT_EQ(exitsOf(m, {1, 11}, 0), (std::vector<int>{}));
+    Trip trip;
+    trip.ok = true;
+    trip.shapes = {at(m, {41, 1, 42})};
+    trip.told = {{}};
+    std::vector<std::string> found = check_trip(m, trip);
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_NE(found[0].find("turns off the ring at node 1"), std::string::npos) << found[0];
+}
+
+// Where traffic keeps left a U-turn at a mini roundabout goes round to the right.
+TEST(JunctionRings, AMiniRoundaboutIsGoneRoundTheWayTheMapsTrafficKeeps)
+{
+    EXPECT_TRUE(rules_turnFits(M_PI, -1, 1));
+    EXPECT_FALSE(rules_turnFits(M_PI, 1, 1));
+    EXPECT_TRUE(rules_turnFits(M_PI, 1, -1));
+    EXPECT_FALSE(rules_turnFits(M_PI, -1, -1));
+    EXPECT_TRUE(rules_turnFits(-M_PI, 1, 0));
+    EXPECT_TRUE(rules_turnFits(-M_PI, -1, 0));
+    EXPECT_TRUE(rules_turnFits(M_PI / 2, 1, -1));
+}
+
+} // namespace
+
+namespace {
+
+// The check's own artefacts, each mended without a rule dropped.
+
+// A start a couple of metres beside node 2 of the one-way road 1 -> 2 -> 3: the car is on the node
+// (no move of no length against the one-way road to it).
+TEST(JunctionArtefacts, AStartBesideANodeOfAOneWayRoadIsOnTheNode)
+{
+    Sketch s;
+    s.nodes = {{1, {739900, 4370000}}, {2, {740000, 4370000}}, {3, {740100, 4370000}}, {4, {740000, 4370100}}};
+    s.ways = {{10, {1, 2, 3}}, {11, {2, 4}}};
+    s.wayTags[10] = {{"oneway", "yes"}};
+    const OsmModel m = drawn(s);
+    const Pos beside = {740001, 4369998};
+    expectFound(ruledOut(m, {beside, m.nodes.at(2), m.nodes.at(3)}), {});
+    expectFound(ruledOut(m, {beside, m.nodes.at(3)}), {});
+    expectFound(ruledOut(m, {beside, m.nodes.at(2), m.nodes.at(4)}), {});
+    // A start truly along the road behind, driven back against it, still counts.
+    expectFound(ruledOut(m, {{740050, 4370000}, m.nodes.at(2), m.nodes.at(4)}),
+                {"against the one-way road from node 3 to node 2"});
+}
+
+// Nodes A and B a unit apart each way, the card holding one point for both: the drive passes both.
+TEST(JunctionArtefacts, NodesCloserThanACardUnitAreDrivenInTurn)
+{
+    Sketch s;
+    s.nodes = {{1, {739900, 4370000}},
+               {2, {740000, 4370000}},
+               {3, {740001, 4370001}},
+               {4, {740100, 4370100}},
+               {5, {740000, 4369900}}};
+    s.ways = {{11, {1, 2, 3}}, {12, {3, 4}}, {13, {2, 5}}};
+    const OsmModel m = drawn(s);
+    std::vector<std::string> problems;
+    LegWalk w = walk_leg(m, {m.nodes.at(1), {740000, 4370001}, m.nodes.at(4)}, 0, problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    std::vector<int64_t> to;
+    for (const Move &mv : w.moves) to.push_back(mv.to);
+    EXPECT_EQ(to, (std::vector<int64_t>{2, 3, 4}));
+    // The point on the first of them, going the other way.
+    w = walk_leg(m, {m.nodes.at(4), {740000, 4370001}, m.nodes.at(5)}, 0, problems);
+    to.clear();
+    for (const Move &mv : w.moves) to.push_back(mv.to);
+    EXPECT_EQ(to, (std::vector<int64_t>{3, 2, 5}));
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A car put on a ring node facing no way and leaving the ring at once: it may have come round
+// the ring to the node or not, so the exit may be told or not.
+TEST(JunctionArtefacts, AStartOnARingNodeFacingNoWayMayHaveComeRoundTheRing)
+{
+    const OsmModel m = drawn(fourRing(false));
+    for (const std::vector<Told> &told : {std::vector<Told>{}, std::vector<Told>{Told{1, false, 0}}}) {
+        Trip trip;
+        trip.ok = true;
+        trip.shapes = {at(m, {2, 13})};
+        trip.told = {told};
+        EXPECT_TRUE(check_trip(m, trip).empty()) << told.size() << "\n" << joined(check_trip(m, trip));
+    }
+    Trip second;
+    second.ok = true;
+    second.shapes = {at(m, {2, 13})};
+    second.told = {{Told{2, false, 0}}};
+    EXPECT_FALSE(check_trip(m, second).empty());
+    // Facing out of the ring along the road it leaves by, it did not come round.
+    EXPECT_EQ(exitsOf(m, {2, 13}, 0x60), (std::vector<int>{}));
+}
+
+// A pair without a journey is a place a car may not reach, one it may reach only by a reading the
+// map leaves open, or a journey the engine missed.
+TEST(JunctionArtefacts, APairWithoutAJourneySaysWhy)
+{
+    Sketch s;
+    s.nodes = {{1, {739900, 4370000}}, {2, {740000, 4370000}}, {3, {740100, 4370000}}, {4, {740200, 4370000}},
+               {5, {740300, 4370000}}, {6, {740400, 4370000}}, {7, {740000, 4370100}}, {8, {740000, 4370200}}};
+    s.ways = {{10, {1, 2, 3}}, {11, {3, 4}}, {12, {4, 5}}, {13, {5, 6}}, {14, {2, 7}}, {15, {7, 8}}};
+    s.wayTags[11] = {{"access", "no"}};
+    s.wayTags[13] = {{"oneway", "-1"}};
+    s.wayTags[14] = {{"highway", "road"}};
+    const OsmModel m = drawn(s);
+    struct Case {
+        int64_t from, to;
+        NoJourney why;
+    };
+    const Case cases[] = {
+        {1, 3, NoJourney::Missed},      {3, 1, NoJourney::Missed},
+        {1, 4, NoJourney::Unreachable},                               // behind a closed road
+        {5, 6, NoJourney::Unreachable},                               // against a one-way road
+        {6, 5, NoJourney::Missed},      {1, 8, NoJourney::EitherWay}, // through a road of unknown kind
+    };
+    for (const Case &c : cases) {
+        Reach sure;
+        EXPECT_EQ(static_cast<int>(pairs_whyNone(m, c.from, c.to, &sure)), static_cast<int>(c.why))
+            << c.from << " " << c.to;
+        if (c.why != NoJourney::Missed) continue;
+        ASSERT_FALSE(sure.nodes.empty());
+        EXPECT_EQ(sure.nodes.front(), c.from);
+        EXPECT_EQ(sure.nodes.back(), c.to);
+    }
+}
+
+// The check's own search: strict where it demands a journey, lenient where it allows none.
+TEST(JunctionReach, TheSearchKeepsEveryRuleAndTellsTheReadingsApart)
+{
+    // Crossroads 1 with arms N 2, E 3, S 4, W 5, the E arm going on to 6.
+    auto cross = [](std::vector<RawRelation> relations, Tags node1 = {}) {
+        Sketch s;
+        s.nodes = {{1, {740000, 4370000}}, {2, {740000, 4370100}}, {3, {740100, 4370000}},
+                   {4, {740000, 4369900}}, {5, {739900, 4370000}}, {6, {740200, 4370000}}};
+        s.ways = {{21, {2, 1}}, {22, {3, 1}}, {23, {4, 1}}, {24, {5, 1}}, {25, {3, 6}}};
+        s.relations = std::move(relations);
+        if (!node1.empty()) s.nodeTags[1] = node1;
+        return drawn(s);
+    };
+    auto restriction = [](Tags tags, int64_t from, int64_t to) {
+        RawRelation r{9, tags, {{'w', from, "from"}, {'n', 1, "via"}, {'w', to, "to"}}};
+        r.tags["type"] = "restriction";
+        return r;
+    };
+    struct Case {
+        OsmModel m;
+        int64_t from, to;
+        bool strict, lenient;
+    };
+    const Case cases[] = {
+        {cross({}), 4, 6, true, true},
+        {cross({restriction({{"restriction", "no_left_turn"}}, 23, 22)}), 4, 6, false, true}, // round by a U-turn at 2
+        {cross({restriction({{"restriction", "only_straight_on"}}, 23, 21)}), 4, 3, false, true},
+        {cross({restriction({{"restriction:conditional", "no_right_turn @ (07:00-09:00)"}}, 23, 22)}), 4, 6, false,
+         true},
+        {cross({restriction({{"restriction", "no_right_turn_on_red"}}, 23, 22)}), 4, 6, true, true},
+        {cross({}, {{"barrier", "bollard"}}), 4, 6, false, false},
+        {cross({}, {{"barrier", "kerb"}}), 4, 6, false, true},
+        {cross({}, {{"barrier", "gate"}}), 4, 6, true, true},
+        {cross({}, {{"barrier", "bollard"}}), 1, 6, true, true}, // from the bollard itself
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Strict).found, c.strict) << &c - cases;
+        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Lenient).found, c.lenient) << &c - cases;
+    }
+    // Through ways: no U-turn across the median 1-2 of a dual carriageway (from the southbound 3
+    // -> 2 onto the northbound 1 -> 4).
+    Sketch dual;
+    dual.nodes = {{1, {740000, 4370000}}, {2, {739990, 4370000}}, {3, {739990, 4370100}},
+                  {4, {740000, 4370100}}, {5, {739990, 4369900}}, {6, {740000, 4369900}}};
+    dual.ways = {{31, {3, 2}}, {34, {2, 5}}, {32, {6, 1}}, {35, {1, 4}}, {33, {2, 1}}};
+    dual.wayTags[31] = dual.wayTags[32] = dual.wayTags[34] = dual.wayTags[35] = {{"oneway", "yes"}};
+    RawRelation uturn{9,
+                      {{"type", "restriction"}, {"restriction", "no_u_turn"}},
+                      {{'w', 31, "from"}, {'w', 33, "via"}, {'w', 35, "to"}}};
+    dual.relations = {uturn};
+    const OsmModel m = drawn(dual);
+    EXPECT_FALSE(reach_find(m, 3, 4, Reading::Strict).found);
+    // Turning back on the crossing way first is no U-turn from the southbound.
+    EXPECT_EQ(reach_find(m, 3, 4, Reading::Lenient).nodes, (std::vector<int64_t>{3, 2, 1, 2, 1, 4}));
+    dual.relations.clear();
+    EXPECT_TRUE(reach_find(drawn(dual), 3, 4, Reading::Strict).found);
 }
 
 } // namespace

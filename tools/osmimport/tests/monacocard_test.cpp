@@ -276,7 +276,10 @@ TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
     EXPECT_EQ(placed.size() + reportedCount("address", counts.addresses), counts.addresses.size());
     EXPECT_GT(counts.addresses.size(), 60u); // about 70
 
-    EXPECT_EQ(s_import.roads.manoeuvres.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
+    // Relations coded (the turns at ring nodes made by going round come from no relation).
+    std::set<int64_t> coded;
+    for (auto [relation, k] : s_import.restrictions) coded.insert(relation);
+    EXPECT_EQ(coded.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
     EXPECT_EQ(counts.restrictions, 27);
 }
 
@@ -723,7 +726,8 @@ TEST_F(MonacoCardTest, EveryPlacedAddressIsFoundByItsNumber)
     }
 }
 
-// Ways of the extract whose tags are known: their segments carry the bits the tags give.
+// Ways of the extract whose tags are known: their segments carry the bits the tags give; gates
+// and barriers closed to cars cut their roads.
 TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
 {
     ASSERT_TRUE(s_error.empty()) << s_error;
@@ -749,12 +753,68 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         ASSERT_TRUE(s_import.ways.count(c.way));
         for (int g : s_import.ways.at(c.way).segments) EXPECT_EQ(s_import.roads.segments[static_cast<size_t>(g)].flags, c.flags);
     }
+    // Real gates and barriers on its roads: those closed to cars cut the roads meeting there
+    // apart (each ends at a node of its own), the others stay one node.
+    struct Barrier {
+        int64_t node;
+        const char *tags;
+        size_t roads; // the roads that end there, each at a node of its own; 0: not closed
+    } const kBarriers[] = {
+        {846933275, "barrier=lift_gate, access=no, within a track", 2},
+        {1839392561, "barrier=gate, access=private, where a private service road meets another", 2},
+        {1720683863, "barrier=lift_gate, motorcar=yes, within a service road", 0},
+        {25185829, "barrier=lift_gate within a residential street", 0},
+    };
+    for (const Barrier &b : kBarriers) {
+        SCOPED_TRACE(std::to_string(b.node) + " " + b.tags);
+        auto cut = s_import.closedNodes.find(b.node);
+        EXPECT_EQ(cut == s_import.closedNodes.end() ? 0u : cut->second.size(), b.roads);
+        if (b.roads == 0) {
+            EXPECT_FALSE(s_import.osmNodes.count(b.node)) << "a shape point the road runs through";
+            continue;
+        }
+        std::set<int> nodes;
+        for (int n : cut->second) {
+            int ends = 0;
+            for (const mapgen::Segment &g : s_import.roads.segments) ends += (g.end1 == n) + (g.end2 == n);
+            EXPECT_EQ(ends, 1) << "one road at each of its nodes";
+            nodes.insert(n);
+        }
+        EXPECT_EQ(nodes.size(), b.roads);
+    }
     // A roundabout's junctions with other roads carry the node flag.
     int flagged = 0;
     for (int g : s_import.ways.at(4229900).segments)
         for (int n : {s_import.roads.segments[static_cast<size_t>(g)].end1, s_import.roads.segments[static_cast<size_t>(g)].end2})
             flagged += (s_import.roads.nodes[static_cast<size_t>(n)].extraFlags & 0x800) ? 1 : 0;
     EXPECT_GT(flagged, 0);
+    // Those all of whose roads are on the major network are there too, at the twin node over
+    // the twin segments.
+    const mapgen::RoadMap &m = s_import.roads;
+    auto twinSegment = [&](int g) {
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        int a = m.nodes[static_cast<size_t>(s.end1)].twin, b = m.nodes[static_cast<size_t>(s.end2)].twin;
+        for (size_t t = 0; t < m.segments.size(); ++t)
+            if (m.segments[t].end1 == a && m.segments[t].end2 == b) return static_cast<int>(t);
+        return -1;
+    };
+    size_t level0 = 0, copies = 0;
+    for (const mapgen::Manoeuvre &mv : m.manoeuvres) {
+        if (m.nodes[static_cast<size_t>(mv.node)].level != 0) continue;
+        ++level0;
+        mapgen::Manoeuvre copy = mv;
+        for (int &g : copy.segments) g = twinSegment(g);
+        if (std::count(copy.segments.begin(), copy.segments.end(), -1) > 0) continue;
+        copy.node = m.nodes[static_cast<size_t>(mv.node)].twin;
+        ++copies;
+        EXPECT_TRUE(std::any_of(m.manoeuvres.begin(), m.manoeuvres.end(),
+                                [&](const mapgen::Manoeuvre &o) {
+                                    return o.node == copy.node && o.kind == copy.kind && o.segments == copy.segments;
+                                }))
+            << "the major network's copy of the manoeuvre at node " << mv.node;
+    }
+    EXPECT_EQ(level0 + copies, m.manoeuvres.size());
+    EXPECT_GT(copies, 10u); // 16: the restrictions between the primary roads
     // Each manoeuvre's segments follow each other, the first two meeting at its node.
     ASSERT_EQ(s_import.restrictions.size(), 27u);
     for (auto [relation, k] : s_import.restrictions) {

@@ -2,6 +2,7 @@
 // splits, the 15-road limit, the major network, areas, the sea and arcs, and bad input reported
 // without a model the writer refuses; the real extract imports to the same bytes twice.
 #include "areamodel.h"
+#include "handextract.h"
 #include "osmimport.h"
 
 #include "engine/mapdata/enformat.h"
@@ -18,44 +19,8 @@
 
 namespace {
 
+using handextract::Extract;
 using osmimport::Tags;
-
-// An extract written by hand: nodes on a grid of 100 world units (about 100 m) near Monaco.
-struct Extract {
-    osmimport::OsmData d;
-    int64_t next = 1;
-
-    Extract()
-    {
-        d.boxMin = {740000, 4370000};
-        d.boxMax = {750000, 4380000};
-    }
-    int64_t node(int x, int y, Tags tags = {})
-    {
-        int64_t id = next++;
-        d.locations[id] = {740000 + 100 * x, 4370000 + 100 * y};
-        if (!tags.empty()) d.nodeTags[id] = tags;
-        return id;
-    }
-    // A straight way of `count` nodes from (x, y) eastward.
-    std::vector<int64_t> row(int x, int y, int count)
-    {
-        std::vector<int64_t> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(node(x + i, y));
-        return ids;
-    }
-    void way(int64_t id, std::vector<int64_t> nodes, Tags tags) { d.ways[id] = {std::move(nodes), std::move(tags)}; }
-    void relation(int64_t id, std::vector<osmimport::OsmMember> members, Tags tags)
-    {
-        d.relations[id] = {std::move(members), std::move(tags)};
-    }
-    osmimport::Import run() const
-    {
-        osmimport::Import out;
-        osmimport::importData(d, out);
-        return out;
-    }
-};
 
 bool reported(const osmimport::Import &im, char kind, int64_t id, const std::string &stage, const std::string &why)
 {
@@ -311,6 +276,161 @@ TEST(OsmImportRoads, AMiniRoundaboutMarksItsJunctionRoundaboutLike)
     EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
 }
 
+// A small ring S (10,10), E (11,11), N (10,12), W (9,11), anticlockwise as drawn unless
+// `clockwise`, a road out of each of E, N and W, and the ways of the test at S.
+struct RingExtract : Extract {
+    int64_t s, east, n, west;
+    RingExtract(Tags ring, bool clockwise)
+    {
+        s = node(10, 10), east = node(11, 11), n = node(10, 12), west = node(9, 11);
+        std::vector<int64_t> round =
+            clockwise ? std::vector<int64_t>{s, west, n, east, s} : std::vector<int64_t>{s, east, n, west, s};
+        way(1, round, ring);
+        way(2, {east, node(14, 11)}, {{"highway", "residential"}});
+        way(3, {n, node(10, 15)}, {{"highway", "residential"}});
+        way(4, {west, node(6, 11)}, {{"highway", "residential"}});
+    }
+};
+
+bool ringSegments(const osmimport::Import &im, int64_t way)
+{
+    auto segs = segmentsOf(im, way);
+    return !segs.empty() && std::all_of(segs.begin(), segs.end(),
+                                        [](const mapgen::Segment *g) { return (g->flags & FMT_SEG_ROUNDABOUT) != 0; });
+}
+
+// A ring is a ring however it is tagged or drawn: junction=circular like a roundabout, a road of
+// unknown kind leaving it is a road, and ring pieces whose gap a one-way link closes (a turbo
+// roundabout) make one ring with the link; a link that closes no gap stays a road.
+TEST(OsmImportRings, CircularRingsUnknownRoadsAndLinksBetweenPieces)
+{
+    {
+        RingExtract e({{"highway", "primary"}, {"junction", "circular"}}, false);
+        e.way(5, {e.s, e.node(10, 7)}, {{"highway", "road"}});
+        osmimport::Import im = e.run();
+        EXPECT_TRUE(ringSegments(im, 1));
+        ASSERT_EQ(segmentsOf(im, 5).size(), 1u);
+        EXPECT_EQ(segmentsOf(im, 5)[0]->roadClass, 5);
+        EXPECT_TRUE(im.roads.nodes[static_cast<size_t>(im.osmNodes.at(e.east))].extraFlags & FMT_NODE_ROUNDABOUT_LIKE);
+    }
+    struct Case {
+        const char *what;
+        Tags link;
+        bool gap;      // the pieces leave a gap between N and W
+        bool ringLink; // the link is driven as the ring
+    } const kCases[] = {
+        {"a named one-way link closing the gap",
+         {{"highway", "primary"}, {"oneway", "yes"}, {"name", "Voie"}},
+         true,
+         true},
+        {"a link cars may drive either way", {{"highway", "primary"}, {"name", "Voie"}}, true, false},
+        {"a one-way link beside a closed ring", {{"highway", "primary"}, {"oneway", "yes"}}, false, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        Extract e;
+        int64_t s = e.node(10, 10), east = e.node(11, 11), n = e.node(10, 12), west = e.node(9, 11);
+        Tags ring = {{"highway", "primary"}, {"junction", "roundabout"}};
+        e.way(1, {s, east, n}, ring);
+        e.way(2, c.gap ? std::vector<int64_t>{west, s} : std::vector<int64_t>{n, west, s}, ring);
+        e.way(3, {n, west}, c.link);
+        for (int64_t k : {east, n, west})
+            e.way(10 + k, {k, e.node(20 + static_cast<int>(k), 30)}, {{"highway", "residential"}});
+        osmimport::Import im = e.run();
+        EXPECT_TRUE(ringSegments(im, 1) && ringSegments(im, 2));
+        EXPECT_EQ(ringSegments(im, 3), c.ringLink);
+    }
+}
+
+// A one-way road into a ring node and another out of it: the turn from one to the other is made by
+// going round, unless the road out comes before the ring goes on (on the side the ring turns away
+// from); either way the ring is drawn, and wherever the extract's traffic keeps.
+TEST(OsmImportRings, ARoadInAndARoadOutAtOneNodeAreJoinedRoundTheRing)
+{
+    struct Case {
+        bool clockwise;
+        int inX, outX; // the road in from (inX, 7), the road out to (outX, 7); S at (10, 10)
+        bool banned;
+    } const kCases[] = {
+        {false, 11, 9, true},  // in from the right of the way out: all the way round
+        {false, 9, 11, false}, // out before the ring goes on
+        {true, 9, 11, true},
+        {true, 11, 9, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.clockwise ? "clockwise" : "anticlockwise") << " in " << c.inX);
+        RingExtract e({{"highway", "primary"}, {"junction", "roundabout"}}, c.clockwise);
+        e.way(5, {e.node(c.inX, 7), e.s}, {{"highway", "residential"}, {"oneway", "yes"}});
+        e.way(6, {e.s, e.node(c.outX, 7)}, {{"highway", "residential"}, {"oneway", "yes"}});
+        osmimport::Import im = e.run();
+        std::vector<std::vector<int>> bans;
+        for (int k : im.ringTurns) {
+            const mapgen::Manoeuvre &mv = im.roads.manoeuvres[static_cast<size_t>(k)];
+            EXPECT_EQ(mv.kind, 2);
+            EXPECT_EQ(mv.node, im.osmNodes.at(e.s));
+            bans.push_back(mv.segments);
+        }
+        int in = im.ways.at(5).segments.front(), out = im.ways.at(6).segments.front();
+        std::vector<std::vector<int>> expected;
+        if (c.banned) expected.push_back({in, out});
+        EXPECT_EQ(bans, expected);
+        mapgen::RoadMap copy = im.roads;
+        EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
+    }
+}
+
+// The side of the road the card keeps: that of the national boundary holding most of its road
+// nodes, its driving_side when it says, else its ISO 3166-1 code; with no closed boundary over
+// the roads, left only when every national boundary present keeps left.
+TEST(OsmImportRings, TheCardKeepsTheSideOfTheCountryItsRoadsLieIn)
+{
+    struct Country {
+        Tags tags;
+        int from, to; // the boundary's square from (from, from) to (to, to); closed unless from < 0
+    };
+    auto gb = Tags{{"ISO3166-1", "GB"}}, fr = Tags{{"ISO3166-1", "FR"}};
+    struct Case {
+        const char *what;
+        std::vector<Country> countries;
+        bool left;
+    } const kCases[] = {
+        {"no country", {}, false},
+        {"in Great Britain", {{gb, 0, 30}}, true},
+        {"its code in small letters", {{{{"ISO3166-1", "gb"}}, 0, 30}}, true},
+        {"the alpha2 code alone", {{{{"ISO3166-1:alpha2", "JP"}}, 0, 30}}, true},
+        {"in France", {{fr, 0, 30}}, false},
+        {"driving_side over the code", {{{{"ISO3166-1", "GB"}, {"driving_side", "right"}}, 0, 30}}, false},
+        {"driving_side without a code", {{{{"driving_side", "left"}}, 0, 30}}, true},
+        // The ring's 4 nodes in one, all 9 road nodes in the other.
+        {"most roads in Great Britain", {{gb, 5, 40}, {fr, 8, 13}}, true},
+        {"most roads in France", {{gb, 8, 13}, {fr, 5, 40}}, false},
+        {"clipped, every country keeping left", {{gb, -1, 0}}, true},
+        {"clipped, one country keeping right", {{gb, -1, 0}, {fr, -1, 0}}, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        RingExtract e({{"highway", "primary"}, {"junction", "roundabout"}}, true);
+        e.way(7, {e.s, e.node(10, 7)}, {{"highway", "residential"}, {"driving_side", "right"}});
+        int64_t id = 1000;
+        for (const Country &k : c.countries) {
+            int lo = k.from < 0 ? 0 : k.from, hi = k.from < 0 ? 30 : k.to;
+            std::vector<int64_t> edge = {e.node(lo, lo), e.node(hi, lo), e.node(hi, hi), e.node(lo, hi)};
+            if (k.from >= 0) edge.push_back(edge.front());
+            e.way(id, edge, {});
+            Tags tags = k.tags;
+            tags["boundary"] = "administrative";
+            tags["admin_level"] = "2";
+            tags["type"] = "boundary";
+            e.relation(id, {{'w', id, "outer"}}, tags);
+            ++id;
+        }
+        osmimport::Import im = e.run();
+        EXPECT_EQ((im.roads.flags & FMT_RGI_FLAG_LEFT_HAND) != 0, c.left);
+        EXPECT_EQ((im.basemap.flags & FMT_RGI_FLAG_LEFT_HAND) != 0, c.left);
+        EXPECT_EQ(reported(im, 'w', 7, "road", "driving_side=right where the card keeps left"), c.left);
+    }
+}
+
 TEST(OsmImportRoads, ANodeOfMoreThanFifteenRoadsKeepsTheFifteenMostImportant)
 {
     Extract e;
@@ -552,14 +672,75 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
     EXPECT_EQ(mv.kind, 2);
     // The same record at every node it passes: where the search forward takes its last segment,
-    // where the search backward takes its first, and where a route may stop or meet in between.
+    // where the search backward takes its first, and where a route may stop or meet in between;
+    // the roads being primary ones, again on the major network over their twins.
+    const mapgen::RoadMap &m = im.roads;
+    auto twinSegment = [&](int g) {
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        for (size_t t = 0; t < m.segments.size(); ++t)
+            if (m.segments[t].end1 == m.nodes[static_cast<size_t>(s.end1)].twin &&
+                m.segments[t].end2 == m.nodes[static_cast<size_t>(s.end2)].twin)
+                return static_cast<int>(t);
+        return -1;
+    };
+    std::vector<int> twins;
+    for (int g : expected) twins.push_back(twinSegment(g));
     std::vector<int> holders;
-    for (const mapgen::Manoeuvre &o : im.roads.manoeuvres) {
-        EXPECT_EQ(o.segments, expected);
+    for (const mapgen::Manoeuvre &o : m.manoeuvres) {
+        EXPECT_EQ(o.segments, m.nodes[static_cast<size_t>(o.node)].level == 0 ? expected : twins);
         holders.push_back(o.node);
     }
     std::vector<int> passed = {im.osmNodes.at(from.back()), im.osmNodes.at(via[1]), im.osmNodes.at(to.front())};
+    for (size_t i = 0; i < 3; ++i) passed.push_back(m.nodes[static_cast<size_t>(passed[i])].twin);
     EXPECT_EQ(holders, passed);
+}
+
+// A no_exit through a via way to two ways is one manoeuvre per pair, each stored at every node
+// it passes; one through a node no car passes, or through a via way that does, bans nothing a
+// car could drive and is reported.
+TEST(OsmImportRestrictions, EachPairThroughAViaWayIsAManoeuvreAndClosedNodesAreReported)
+{
+    Extract e;
+    std::vector<int64_t> from = e.row(0, 0, 3), via = e.row(2, 0, 3);
+    via.front() = from.back();
+    int64_t north = e.node(4, 3), south = e.node(4, -3);
+    e.way(1, from, {{"highway", "residential"}});
+    e.way(2, via, {{"highway", "residential"}});
+    e.way(3, {via.back(), north}, {{"highway", "residential"}});
+    e.way(4, {south, via.back()}, {{"highway", "residential"}}); // drawn toward the via way
+    e.relation(10, {{'w', 1, "from"}, {'w', 2, "via"}, {'w', 3, "to"}, {'w', 4, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_exit"}});
+    // A bollard where a street meets a lane, and a gate closed to motor vehicles within a via way.
+    std::vector<int64_t> street = e.row(0, 10, 3), lane = {e.node(2, 10), e.node(2, 13)};
+    street[2] = lane[0] = e.node(2, 10, {{"barrier", "bollard"}});
+    e.way(5, street, {{"highway", "residential"}});
+    e.way(6, lane, {{"highway", "residential"}});
+    e.relation(11, {{'w', 5, "from"}, {'n', lane[0], "via"}, {'w', 6, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    std::vector<int64_t> gated = e.row(0, 20, 5);
+    gated[2] = e.node(2, 20, {{"barrier", "gate"}, {"motor_vehicle", "no"}});
+    e.way(7, {gated[0], gated[1]}, {{"highway", "residential"}});
+    e.way(8, {gated[1], gated[2], gated[3]}, {{"highway", "residential"}});
+    e.way(9, {gated[3], gated[4]}, {{"highway", "residential"}});
+    e.relation(12, {{'w', 7, "from"}, {'w', 8, "via"}, {'w', 9, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_straight_on"}});
+    osmimport::Import im = e.run();
+
+    ASSERT_EQ(im.restrictions.size(), 2u);
+    std::set<std::vector<int>> records;
+    for (const mapgen::Manoeuvre &mv : im.roads.manoeuvres) {
+        EXPECT_EQ(mv.kind, 2);
+        records.insert(mv.segments);
+    }
+    int f = im.ways.at(1).segments.back(), v = im.ways.at(2).segments.front();
+    std::set<std::vector<int>> expected = {{f, v, im.ways.at(3).segments.front()},
+                                           {f, v, im.ways.at(4).segments.front()}};
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(im.roads.manoeuvres.size(), 4u) << "each at both nodes of the via way";
+    EXPECT_TRUE(reported(im, 'r', 11, "restriction", "closed to cars"));
+    EXPECT_TRUE(reported(im, 'r', 12, "restriction", "closed to cars"));
+    mapgen::RoadMap copy = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
 }
 
 // The card's list entry goes first and replaces an earlier one; the other entries stay.

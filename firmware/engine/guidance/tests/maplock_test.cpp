@@ -896,6 +896,51 @@ TEST_F(StraightRoad, ACarStandingHandsOnTheRoadsItDroveBefore)
     }
 }
 
+// A car that drives east along a one-way road to a junction J, turns north there slowly (below
+// driving speed, so the lock stays a few fixes on the road straight on, at its first metres) and
+// stands on C, 22 m up the north road, where a second road goes on north to B: what it hands to
+// routing says it came up J-C after WEST RD, whichever road the lock then holds, never that it
+// drove on east.
+TEST_F(MapLockTest, ACarTurningSlowlyHandsOnTheRoadItTurnedInto)
+{
+    m.places.push_back({});
+    int w = m.addNode(X0, Y0), j = m.addNode(east(300), Y0), e = m.addNode(east(1500), Y0);
+    int c = m.addNode(east(300), north(22)), b = m.addNode(east(300), north(44)), far = m.addNode(east(300), north(400));
+    int west = m.addSegment(w, j, 2, "WEST RD"), straight = m.addSegment(j, e, 2, "EAST RD");
+    int jc = m.addSegment(j, c, 5, "MIDDLE ST"), cb = m.addSegment(c, b, 5, "MIDDLE ST");
+    m.addSegment(b, far, 5, "NORTH ST");
+    m.addSegment(m.addNode(east(300), north(-200)), j, 5, "SOUTH ST");
+    // One way east, as a dual carriageway's half.
+    m.segments[static_cast<size_t>(west)].flags = m.segments[static_cast<size_t>(straight)].flags = 2;
+    start();
+    maplock_setEnabled(1);
+    struct Case {
+        const char *what;
+        double creep; // m/s up the north road
+    };
+    const Case cases[] = {{"crept in at 4 m/s", 4}, {"crept in at 3 m/s", 3}, {"driven in at 8 m/s", 8}};
+    int32_t time = 36000000;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        forgetRoute();
+        // The receiver's last fix at speed lies a few metres on, on the road straight on.
+        for (int m = 150; m <= 300; m += 15) fix(east(m), Y0, 64, 15, time += 1000);
+        fix(east(304), Y0, 64, 6, time += 1000);
+        int steps = static_cast<int>(std::lround(22 / k.creep));
+        for (int i = 1; i <= steps; ++i) fix(east(300), north(22.0 * i / steps), 0, k.creep, time += 1000);
+        for (int i = 0; i < 3; ++i) fix(east(300), north(22), 0, 0, time += 1000);
+        RtVehicleRoad road{};
+        ASSERT_EQ(rtapibase_getVehicleSource()->getRoad(&road), 1);
+        std::vector<uint32_t> drove{road.segment};
+        drove.insert(drove.end(), road.behind, road.behind + road.behindCount);
+        // On J-C heading for C, or on C-B from C with J-C behind it.
+        std::vector<uint32_t> onJC{seg(jc), seg(west)}, onCB{seg(cb), seg(jc), seg(west)};
+        bool came = (drove == onJC && road.nodeAhead == node(c)) || (drove == onCB && road.nodeAhead == node(b));
+        EXPECT_TRUE(came) << "road " << road.segment << " ahead " << road.nodeAhead << ", " << drove.size() - 1
+                          << " behind";
+    }
+}
+
 } // namespace
 
 // A 10 m square with both diagonals: every node leaves two ways on, so a walk of 9.9 s at

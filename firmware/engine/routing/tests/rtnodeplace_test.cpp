@@ -196,6 +196,174 @@ TEST_F(NodePlaceTest, APlaceOnANodeKeepsTheRoadTheCarCameInBy)
     EXPECT_EQ(journeys, 2 * 4 * (15 * 12 + 1 * 10));
 }
 
+// A node J where a road no car may use there meets only one a car may, which ordinary roads may
+// not lead on to (a track, or a road the options avoid): a place on J, handed over on either road
+// or located there by the screens' locator, 3 m and 20 m along either, belongs to the road a car
+// may use. The closed road runs 1.5 km from J to the main road, the open one to L and a link road
+// on to the main road, a way round of 2.6 km. As a start, a destination, a trip stop and a car standing after it drove
+// there: each leg at the exact oracle's cost, none driving the closed road (but a start on it,
+// 20 m out, leaving the road it stands on).
+TEST_F(NodePlaceTest, APlaceWhereRoadsOfDifferentAccessMeetBelongsToTheRoadACarMayUse)
+{
+    struct Closed {
+        const char *name;
+        uint32_t flags; // of the closed road K-J, J its second node
+        bool fromK;     // a car may drive it from K: a place along it is reached on it
+    };
+    const Closed closed[] = {{"closed to cars", FMT_SEG_ONEWAY_MASK, false},
+                             {"private", FMT_SEG_NO_ENTRY_MASK, false},
+                             {"no entry at J", 8, true}};
+    struct Open {
+        const char *name;
+        int roadClass, form;
+        uint32_t flags;
+        int optionByte; // set to 1, -1 none
+    };
+    const Open open[] = {{"track", 7, 0, 0, -1},
+                         {"toll road, tolls avoided", 5, 0, FMT_SEG_TOLL, RTOPT_AVOID_TOLLS},
+                         {"unsealed road, avoided", 5, 1, 0, RTOPT_AVOID_UNSEALED}};
+    int journeys = 0;
+    for (const Closed &c : closed)
+        for (const Open &o : open) {
+            m = {};
+            m.places.push_back({});
+            int w = m.addNode(X0 - 1200, Y0), k = m.addNode(X0, Y0), mid = m.addNode(X0 + 1100, Y0),
+                e = m.addNode(X0 + 1800, Y0), j = m.addNode(X0, Y0 + 1350), l = m.addNode(X0 + 1100, Y0 + 1350);
+            int from = m.addSegment(w, k, 5, "MAIN ROAD");
+            m.addSegment(k, mid, 5, "MAIN ROAD");
+            int to = m.addSegment(mid, e, 5, "MAIN ROAD");
+            int shut = m.addSegment(k, j, 7, "CLOSED ROAD");
+            int free = m.addSegment(j, l, o.roadClass, "OPEN ROAD");
+            m.addSegment(l, mid, 5, "LINK ROAD");
+            m.segments[static_cast<size_t>(shut)].flags |= c.flags;
+            m.segments[static_cast<size_t>(free)].flags |= o.flags;
+            m.segments[static_cast<size_t>(free)].form = o.form;
+            writeAndStart();
+            card.node = j;
+            struct Position {
+                std::string name;
+                RoadLocation loc;
+                bool onClosed; // along the closed road, off the node
+            };
+            std::vector<Position> positions;
+            for (int road : {shut, free}) {
+                std::string name = segment(road).name1;
+                positions.push_back({"on J, handed over on " + name, along(road, 0), false});
+                positions.push_back({"3 m along " + name, along(road, 3), false});
+                positions.push_back({"20 m along " + name, along(road, 20), road == shut});
+            }
+            const auto &at = m.nodes[static_cast<size_t>(j)].pos;
+            RoadLocation located{};
+            located.x = at.x;
+            located.y = at.y;
+            positions.push_back({"on J where the locator puts it", located, false});
+            RoadLocation a = halfway(from), b = halfway(to);
+            for (int time : {0, 1}) {
+                RouteOptions opts;
+                std::memcpy(opts.bytes, time ? kTime : kDistance, 9);
+                if (o.optionByte >= 0) opts.bytes[o.optionByte] = 1;
+                // One leg against the oracle; `leaves`: the leg may leave the closed road it starts on,
+                // `along`: a place along it, where a car may drive it, may be reached on it.
+                bool along = false;
+                auto check = [&](const RoutePath &path, const RoadLocation &x, const RoadLocation &y, bool leaves) {
+                    uint64_t exact = routeOracle_exact(x, y, opts);
+                    EXPECT_EQ(path.status, RTSTATUS_DONE);
+                    EXPECT_NE(exact, UINT64_MAX);
+                    if (path.status != RTSTATUS_DONE) return false;
+                    EXPECT_EQ(path.cost, exact);
+                    for (uint32_t i = leaves ? 1 : 0; i < path.segments->count && !along; ++i)
+                        EXPECT_NE(path.segments->items[i], seg(shut)) << "drives the closed road, at " << i;
+                    return true;
+                };
+                for (const Position &pos : positions)
+                    for (Role role : {START, DESTINATION, STOP, STANDING}) {
+                        SCOPED_TRACE(testing::Message() << c.name << ", " << o.name << ", " << (time ? "time" : "distance")
+                                                        << ": " << kRoleNames[role] << " " << pos.name);
+                        ++journeys;
+                        along = pos.onClosed && c.fromK;
+                        const Journey *j0 = rtapibase_getJourney();
+                        // The screens' place: located as a vehicle (a start) or a destination.
+                        bool screens = pos.loc.segment == 0;
+                        if (role == START) {
+                            if (screens) {
+                                rtv3api_clearRoute();
+                                rtv3api_setOptions(opts.bytes);
+                                NamedLocation there{}, dest{};
+                                there.x = at.x, there.y = at.y, there.houseNumber = RTLOCATION_NONE;
+                                dest.x = b.x, dest.y = b.y, dest.houseNumber = RTLOCATION_NONE;
+                                ASSERT_EQ(rtv3api_appendDestination(&dest), 1);
+                                int r = rtv3api_calculateRoute(&there);
+                                while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+                                ASSERT_EQ(r, 255);
+                                check(j0->legs[0].path, j0->legs[0].start, j0->legs[0].end, false);
+                            } else {
+                                journey(opts, pos.loc, {b});
+                                check(j0->legs[0].path, pos.loc, b, pos.onClosed);
+                            }
+                            continue;
+                        }
+                        RoadLocation place = screens ? heldDestination(located) : pos.loc;
+                        rtnetworkloc_reachByCar(&place);
+                        if (role == STOP) journey(opts, a, {place, b});
+                        else journey(opts, a, {place});
+                        const RoutePath &first = j0->legs[0].path;
+                        if (!check(first, a, place, false)) continue;
+                        uint32_t cameBy = lastSegment(first);
+                        if (role == STOP) {
+                            SCOPED_TRACE("leg 1");
+                            check(j0->legs[1].path, routeOracle_placeAfter(place, cameBy), b, false);
+                        } else if (role == STANDING) {
+                            SCOPED_TRACE("setting off again");
+                            RtVehicleRoad car = standingcar::after(first, place);
+                            RoadSegment s;
+                            ASSERT_TRUE(road_getSegment(&s, car.segment));
+                            int heading = standingcar::headingToward(s, car.nodeAhead);
+                            ASSERT_EQ(standingcar::route(opts, car, heading, {b}), 255);
+                            check(j0->legs[0].path, standingcar::location(car, s, heading), b, false);
+                        }
+                    }
+            }
+            TearDown();
+            SetUp();
+        }
+    EXPECT_EQ(journeys, 3 * 3 * 2 * 7 * 4);
+}
+
+// Only left from the west road into a dead end: a route turns round only where a leg starts (the
+// search takes no road back along the one a node was reached by, and a node of one road leaves
+// none), so from the west the east road is out of reach; with a trip stop at the dead end, or a
+// car standing there after it drove in, the leg from there turns back, at the exact oracle's cost.
+TEST_F(NodePlaceTest, ADeadEndIsTurnedInOnlyWhereALegStarts)
+{
+    m.places.push_back({});
+    int w = m.addNode(X0 - 800, Y0), q = m.addNode(X0, Y0), e = m.addNode(X0 + 800, Y0), r = m.addNode(X0, Y0 + 200);
+    int westRoad = m.addSegment(w, q, 5, "WEST ROAD"), eastRoad = m.addSegment(q, e, 5, "EAST ROAD");
+    int spur = m.addSegment(q, r, 5, "IMPASSE");
+    m.manoeuvres.push_back({q, 1, {westRoad, spur}});
+    writeAndStart();
+    RoadLocation from = halfway(westRoad), to = halfway(eastRoad), end = placeOn(spur, segment(spur).length);
+    for (int time : {0, 1}) {
+        RouteOptions opts;
+        std::memcpy(opts.bytes, time ? kTime : kDistance, 9);
+        SCOPED_TRACE(time ? "time" : "distance");
+        EXPECT_EQ(journey(opts, from, {to}), RTSTATUS_FAILED);
+        EXPECT_EQ(rtapibase_getJourney()->legs[0].path.status, RTSTATUS_NO_ROUTE);
+        EXPECT_EQ(routeOracle_exact(from, to, opts), UINT64_MAX);
+        ASSERT_EQ(journey(opts, from, {end, to}), 255);
+        const Journey *j = rtapibase_getJourney();
+        const RoutePath &in = j->legs[0].path, &on = j->legs[1].path;
+        ASSERT_EQ(lastSegment(in), seg(spur));
+        EXPECT_EQ(on.segments->items[0], seg(spur)) << "back out of the dead end";
+        EXPECT_EQ(on.cost, routeOracle_exact(routeOracle_placeAfter(end, seg(spur)), to, opts));
+        RtVehicleRoad car = standingcar::after(in, end);
+        RoadSegment s;
+        ASSERT_TRUE(road_getSegment(&s, car.segment));
+        int heading = standingcar::headingToward(s, car.nodeAhead);
+        ASSERT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+        EXPECT_EQ(j->legs[0].path.cost, routeOracle_exact(standingcar::location(car, s, heading), to, opts));
+    }
+}
+
 // A destination the screens hand over on a road closed to cars, 20 m from the junction where it
 // begins: the itinerary holds that junction, and the route ends there.
 TEST_F(NodePlaceTest, ADestinationOnAClosedRoadIsReachedWhereItBegins)

@@ -7,6 +7,8 @@
 // nodes, or three with a junction halfway), on it and 3 m and 20 m along each road of the
 // restriction from it, as a start, a trip stop, a destination and where a car stands after
 // driving there, by time and by distance.
+#include "chaincards.h"
+#include "chaindrive.h"
 #include "routesearch.h"
 #include "standingcar.h"
 
@@ -81,14 +83,19 @@ class ViaWayTest : public RouteSearchFixture {
         RouteSearchFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
-    void load(const vc::Restriction &r, bool inner = false)
+    void load(const vc::Restriction &r, bool inner = false, bool split = false)
+    {
+        loadOsm(vc::osm(r, inner, split), r.kind[0] ? 1u : 0u);
+    }
+    // A card imported from an extract that holds `relations` restrictions, each of them kept.
+    void loadOsm(const std::string &text, size_t relations)
     {
         std::string path = folder + "/card.osm";
-        std::ofstream(path) << vc::osm(r, inner);
+        std::ofstream(path) << text;
         im = {};
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(path, im, &error)) << error;
-        ASSERT_EQ(im.restrictions.size(), r.kind[0] ? 1u : 0u) << "the relation is kept";
+        ASSERT_EQ(im.restrictions.size(), relations) << "the relations are kept";
         m = im.roads;
         writeAndStart();
     }
@@ -99,6 +106,7 @@ class ViaWayTest : public RouteSearchFixture {
         EXPECT_EQ(s.size(), 1u) << "way " << way;
         return s.front();
     }
+    RoadLocation place(const vc::Spot &s) const { return place(Spot{s.way, s.metres, s.toFirst}); }
     RoadLocation place(const Spot &p) const
     {
         const std::vector<int> &segs = im.ways.at(p.way).segments;
@@ -175,18 +183,11 @@ class ViaWayTest : public RouteSearchFixture {
         chain.push_back(seg(segmentOf(r.to)));
         return breaks(r, chain, path);
     }
-    // The same for the restriction's segments in the order driven.
-    static bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path)
+    bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path) const
     {
-        bool only = std::string(r.kind).rfind("only_", 0) == 0;
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            if (path[i] != chain[0] || path[i + 1] != chain[1]) continue;
-            size_t k = 2;
-            while (k < chain.size() && i + k < path.size() && path[i + k] == chain[k]) ++k;
-            if (!only && k == chain.size()) return true;
-            if (only && k < chain.size() && i + k < path.size() && path[i + k] != 0) return true;
-        }
-        return false;
+        uint32_t first = chaindrive::meeting(chain[0], chain[1]);
+        if (chain[0] == chain[1]) first = node(im.osmNodes.at(r.viaNode));
+        return chaindrive::breaks(std::string(r.kind).rfind("only_", 0) == 0, chain, first, path);
     }
 };
 
@@ -217,21 +218,7 @@ TEST_F(ViaWayTest, JourneysKeepTheRestrictionAndTakeTheLegalWayRound)
     }
 }
 
-// The restriction's nodes in the order driven, from the far end of its from-way to the far end of
-// its to-way (C only on the card with the inner junction), and a trip from its from-way to a
-// road it forbids.
-struct Shape {
-    const vc::Restriction *rule;
-    std::vector<int64_t> nodes;
-    Spot from, to;
-};
-const Shape kShapes[] = {
-    {&kUturn, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}},
-    {&kStraight, {vc::S0, vc::A, vc::C, vc::B, vc::N0}, {vc::S, 100}, {vc::W2, 600}},
-    {&kNoLeft, {vc::N0, vc::B, vc::C, vc::A, vc::EE}, {vc::N, 100, true}, {vc::E2, 600}},
-};
-
-// A place by a node of the via way: `metres` from it along the segment toward `toward`.
+// A place by a node of the chain: `metres` from it along the segment toward `toward`.
 struct ViaPlace {
     int64_t node, toward;
     uint32_t metres;
@@ -239,9 +226,17 @@ struct ViaPlace {
 };
 
 class ViaWayPlaceTest : public ViaWayTest {
+  public:
+    // A car standing on a node may be matched to the road on out of it, with the road it came by
+    // behind it (`STANDING_ON`).
+    enum Role { START, STOP, DESTINATION, STANDING, STANDING_ON };
+    static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing",
+                                             "car standing, matched to the road on"};
+
   protected:
-    enum Role { START, STOP, DESTINATION, STANDING };
-    static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing"};
+    // By time, the percent a route may cost over the oracle's: the searches meet at a node before
+    // they weigh the turn there, so a dearer pair of roads through it can win (0: none).
+    uint64_t dearerByTurns = 0;
 
     int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
     int segmentBetween(int64_t a, int64_t b) const
@@ -268,7 +263,8 @@ class ViaWayPlaceTest : public ViaWayTest {
         for (size_t i = 0; i + 1 < nodes.size(); ++i) out.push_back(seg(segmentBetween(nodes[i], nodes[i + 1])));
         return out;
     }
-    // Each via node, on it and 3 m and 20 m toward its neighbours along the restriction.
+    // Each node inside the chain, on it and 3 m and 20 m toward its neighbours along it (once
+    // where both neighbours are one: a restriction from a way back onto itself).
     static std::vector<ViaPlace> placesOf(const std::vector<int64_t> &nodes)
     {
         std::vector<ViaPlace> out;
@@ -276,76 +272,76 @@ class ViaWayPlaceTest : public ViaWayTest {
             out.push_back({nodes[i], nodes[i + 1], 0, true});
             for (uint32_t metres : {3u, 20u}) {
                 out.push_back({nodes[i], nodes[i - 1], metres, i > 1});
-                out.push_back({nodes[i], nodes[i + 1], metres, i + 2 < nodes.size()});
+                if (nodes[i + 1] != nodes[i - 1]) out.push_back({nodes[i], nodes[i + 1], metres, i + 2 < nodes.size()});
             }
         }
         return out;
     }
-    // The node where segment a meets b, 0 if none.
-    static uint32_t meeting(uint32_t a, uint32_t b)
-    {
-        RoadSegment x, y;
-        if (!road_getSegment(&x, a) || !road_getSegment(&y, b)) return 0;
-        return x.end1 == y.end1 || x.end1 == y.end2 ? x.end1 : (x.end2 == y.end1 || x.end2 == y.end2 ? x.end2 : 0);
-    }
-    // A leg after the drive so far. A leg that starts on the road the drive ended on either goes on
-    // along it (the road counted once) or turns back: at the junction ahead, a turn as any other,
-    // or, from a place between nodes (`midRoad`), on the road, which ends the sequence (0).
-    static void append(const RoutePath &p, bool midRoad, std::vector<uint32_t> *driven)
-    {
-        const uint32_t *s = p.segments->items;
-        uint32_t n = p.segments->count, first = 0;
-        size_t d = driven->size();
-        if (n > 0 && d > 0 && (*driven)[d - 1] == s[0]) {
-            uint32_t entry = d > 1 ? meeting((*driven)[d - 2], s[0]) : 0, exit = n > 1 ? meeting(s[0], s[1]) : 0;
-            if (entry == 0 || exit == 0 || exit != entry) first = 1;
-            else if (midRoad) driven->push_back(0);
-        }
-        driven->insert(driven->end(), s + first, s + n);
-    }
     // Each leg (or the drive there and the standing car's route) against the oracle; the segments
     // driven in order and the total cost.
     uint64_t trip(Role role, const RoadLocation &from, const RoadLocation &place, bool midRoad, const RoadLocation &to,
-                  const RouteOptions &opts, std::vector<uint32_t> *driven)
+                  const RouteOptions &opts, chaindrive::Drive *driven, uint32_t onward = 0)
     {
         const Journey *j = rtapibase_getJourney();
         uint64_t total = 0;
+        // Where the oracle finds no legal way, neither may the engine.
         auto take = [&](const RoutePath &p, const RoadLocation &a, const RoadLocation &b) {
+            uint64_t exact = routeOracle_exact(a, b, opts);
+            if (exact == UINT64_MAX) {
+                EXPECT_EQ(p.status, RTSTATUS_NO_ROUTE) << "the oracle finds no route";
+                return false;
+            }
             if (p.status != RTSTATUS_DONE || p.segments == nullptr) {
                 ADD_FAILURE() << "status " << p.status;
                 return false;
             }
-            EXPECT_EQ(p.cost, routeOracle_exact(a, b, opts));
-            append(p, midRoad, driven);
+            if (dearerByTurns > 0 && opts.bytes[RTOPT_DISTANCE_WEIGHT] == 0) {
+                EXPECT_GE(p.cost, exact) << "cheaper than the oracle's legal best";
+                EXPECT_LE(p.cost, exact + exact * dearerByTurns / 100);
+            } else {
+                EXPECT_EQ(p.cost, exact);
+            }
+            chaindrive::append(p, midRoad, driven);
             total += p.cost;
             return true;
         };
         switch (role) {
         case START:
-            EXPECT_EQ(journey(opts, place, {to}), 255);
+            journey(opts, place, {to});
             take(j->legs[0].path, place, to);
             break;
         case DESTINATION:
-            EXPECT_EQ(journey(opts, from, {place}), 255);
+            journey(opts, from, {place});
             take(j->legs[0].path, from, place);
             break;
         case STOP: {
-            EXPECT_EQ(journey(opts, from, {place, to}), 255);
+            journey(opts, from, {place, to});
             if (!take(j->legs[0].path, from, place)) break;
-            std::vector<uint32_t> earlier(driven->rbegin() + 1, driven->rend());
-            RoadLocation after = routeOracle_placeAfter(place, driven->back(), earlier.data(), static_cast<int>(earlier.size()));
+            const std::vector<uint32_t> &d = driven->segments;
+            std::vector<uint32_t> earlier(d.rbegin() + 1, d.rend());
+            RoadLocation after = routeOracle_placeAfter(place, d.back(), earlier.data(), static_cast<int>(earlier.size()));
             SCOPED_TRACE("after the stop");
             take(j->legs[1].path, after, to);
             break;
         }
-        case STANDING: {
-            EXPECT_EQ(journey(opts, from, {place}), 255);
+        case STANDING:
+        case STANDING_ON: {
+            journey(opts, from, {place});
             if (!take(j->legs[0].path, from, place)) break;
             RtVehicleRoad car = standingcar::after(j->legs[0].path, place);
-            RoadSegment s;
+            RoadSegment s, on;
             EXPECT_TRUE(road_getSegment(&s, car.segment));
             int heading = standingcar::headingToward(s, car.nodeAhead);
-            EXPECT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+            RtVehicleRoad matched = car;
+            if (role == STANDING_ON && road_getSegment(&on, onward)) {
+                matched.segment = onward;
+                matched.nodeAhead = on.end1 == car.nodeAhead ? on.end2 : on.end1;
+                matched.metresToNode = on.length;
+                matched.behind[0] = car.segment;
+                matched.behindCount = static_cast<uint8_t>(std::min(car.behindCount + 1, RTLOCATION_BEHIND));
+                std::copy(car.behind, car.behind + matched.behindCount - 1, matched.behind + 1);
+            }
+            standingcar::route(opts, matched, heading, {to});
             SCOPED_TRACE("setting off again");
             take(j->legs[0].path, standingcar::location(car, s, heading), to);
             break;
@@ -354,11 +350,9 @@ class ViaWayPlaceTest : public ViaWayTest {
         return total;
     }
     // Every place of the shape in every role, on the card without the relation and with it.
-    void runShape(const Shape &shape, bool inner)
+    void runShape(const vc::Chain &shape, vc::Layout layout)
     {
-        std::vector<int64_t> nodes;
-        for (int64_t n : shape.nodes)
-            if (inner || n != vc::C) nodes.push_back(n);
+        std::vector<int64_t> nodes = vc::chainNodes(shape, layout);
         struct Result {
             uint64_t cost;
             std::vector<uint32_t> path;
@@ -366,22 +360,27 @@ class ViaWayPlaceTest : public ViaWayTest {
         };
         std::vector<Result> free;
         for (bool kept : {false, true}) {
-            ASSERT_NO_FATAL_FAILURE(load(kept ? *shape.rule : vc::Restriction{"", 0, {}, 0}, inner));
+            ASSERT_NO_FATAL_FAILURE(load(kept ? shape.rule : vc::Restriction{"", 0, {}, 0}, vc::hasLane(layout), vc::isSplit(layout)));
             std::vector<uint32_t> order = chain(nodes);
             size_t row = 0;
             for (const ViaPlace &p : placesOf(nodes))
-                for (Role role : {START, STOP, DESTINATION, STANDING})
+                for (Role role : {START, STOP, DESTINATION, STANDING, STANDING_ON})
                     for (const uint8_t *bytes : {kDistance, kTime}) {
+                        uint32_t onward = seg(segmentBetween(p.node, p.toward));
+                        if (role == STANDING_ON && (p.metres != 0 || onward == order[0])) continue;
                         RouteOptions opts;
                         std::memcpy(opts.bytes, bytes, 9);
                         SCOPED_TRACE(testing::Message()
                                      << kRoles[role] << " " << p.metres << " m from node " << p.node << " toward "
                                      << p.toward << (bytes == kTime ? ", time" : ", distance"));
                         Result r;
-                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts, &r.path);
-                        r.broke = breaks(*shape.rule, order, r.path);
+                        chaindrive::Drive d;
+                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts,
+                                      &d, onward);
+                        r.path = d.segments;
+                        r.broke = breaks(shape.rule, order, r.path);
                         if (!kept) {
-                            bool through = (role == STOP || role == STANDING) && p.onVia;
+                            bool through = (role == STOP || role == STANDING || role == STANDING_ON) && p.onVia;
                             EXPECT_TRUE(!through || r.broke)
                                 << "the card without the relation would tell nothing: " << describe(r.path);
                             free.push_back(r);
@@ -401,12 +400,184 @@ class ViaWayPlaceTest : public ViaWayTest {
     }
 };
 
-TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheViaWayKeepsTheRestriction)
+TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheChainKeepsTheRestriction)
 {
-    for (const Shape &shape : kShapes)
-        for (bool inner : {false, true}) {
-            SCOPED_TRACE(testing::Message() << shape.rule->kind << (inner ? ", three via nodes" : ", two via nodes"));
-            runShape(shape, inner);
+    static const char *const kLayouts[] = {"", ", three via nodes", ", two via ways", ", two via ways and a lane"};
+    for (const vc::Chain &shape : vc::chains())
+        for (vc::Layout layout : shape.layouts) {
+            SCOPED_TRACE(testing::Message() << shape.rule.kind << " from way " << shape.rule.from << kLayouts[layout]);
+            runShape(shape, layout);
+        }
+}
+
+
+// ---- Chains of restrictions on the grid of `chaincards.h`: two only-turns through via ways
+// overlapping (the second beginning on the first's via way, agreeing or not, or on its to way),
+// nested, an only- or no-turn at a via node on the first's via way, no-turns through via ways
+// overlapping; each drawn eastward and mirrored westward.
+namespace cc = chaincards;
+
+// A place `metres` from node a toward node b (END: on b); `driving`: a car on its way to b.
+struct ChainSpot {
+    int64_t a, b;
+    uint32_t metres;
+    bool driving = false;
+};
+constexpr uint32_t MID = 150;
+
+struct ChainTrip {
+    const char *what;
+    ViaWayPlaceTest::Role role;
+    ChainSpot from, place, to; // a start or destination is `place`; `from` and `to` as the role needs
+    int none = -1;             // worked out by hand: 1 no legal way, 0 one; -1 the oracle alone decides
+};
+
+struct ChainSet {
+    const char *name;
+    cc::Card card;
+    std::vector<ChainTrip> byHand = {}; // beside every set's trips
+};
+
+using Role = ViaWayPlaceTest::Role;
+const ChainSpot kWestEnd{cc::M(0), cc::M(1), MID, true}, kEastEnd{cc::M(4), cc::M(5), MID};
+
+// Every set's trips, eastward through the chains (the mirror drives them westward).
+std::vector<ChainTrip> chainTrips()
+{
+    std::vector<ChainTrip> out = {
+        {"through, from between M0 and M1", Role::DESTINATION, {}, kEastEnd, {}},
+        {"a car driving through", Role::DESTINATION, kWestEnd, kEastEnd, {}},
+        {"back the other way", Role::DESTINATION, {cc::M(5), cc::M(4), MID, true}, {cc::M(1), cc::M(0), MID}, {}},
+        {"from the north street", Role::DESTINATION, {cc::N(0), cc::N(1), MID, true}, kEastEnd, {}},
+        {"to the north street", Role::DESTINATION, kWestEnd, {cc::N(2), cc::N(3), MID}, {}},
+        {"stop between M1 and M2", Role::STOP, kWestEnd, {cc::M(1), cc::M(2), MID}, kEastEnd},
+        {"car standing between M1 and M2", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), MID}, kEastEnd},
+    };
+    static const char *const kStart[] = {"", "start on M1", "start on M2", "start on M3"};
+    static const char *const kStop[] = {"", "stop on M1", "stop on M2", "stop on M3", "stop on M4"};
+    static const char *const kEnd[] = {"", "destination on M1", "destination on M2", "destination on M3", "destination on M4"};
+    static const char *const kStand[] = {"", "car standing on M1", "car standing on M2", "car standing on M3"};
+    for (int k = 1; k <= 4; ++k) {
+        ChainSpot on{cc::M(k - 1), cc::M(k), END};
+        if (k < 4) out.push_back({kStart[k], Role::START, {}, on, kEastEnd});
+        out.push_back({kStop[k], Role::STOP, kWestEnd, on, kEastEnd});
+        out.push_back({kEnd[k], Role::DESTINATION, kWestEnd, on, {}});
+        if (k < 4) out.push_back({kStand[k], Role::STANDING, kWestEnd, on, kEastEnd});
+    }
+    return out;
+}
+
+const cc::Restriction kOnlyG1{"only_straight_on", cc::G(0), {cc::G(1)}, cc::G(2)};
+const ChainTrip kBoundOnM2{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 1};
+const ChainTrip kFromG0{"a car driving along the first's one-way from", Role::DESTINATION, kWestEnd, kEastEnd, {}, 1};
+
+const ChainSet kChainSets[] = {
+    {"only-turns overlapping, the second from the first's via way, agreeing",
+     {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}},
+     {{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 0}}},
+    {"only-turns overlapping, the second from the first's via way, disagreeing",
+     {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::U(2)}, cc::H(2)}}},
+     {kBoundOnM2}},
+    {"the same, the first's from way one-way", {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::U(2)}, cc::H(2)}}, {cc::G(0)}},
+     {kFromG0, kBoundOnM2}},
+    {"only-turns one after the other, the second from the first's to way",
+     {{kOnlyG1, {"only_straight_on", cc::G(2), {cc::U(3)}, cc::H(3)}}}},
+    {"only-turns nested, agreeing",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)}, {"only_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"only-turns nested, disagreeing",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)}, {"only_left_turn", cc::G(1), {cc::G(2)}, cc::U(3)}}},
+     {{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 1}}},
+    {"three only-turns, the third beginning where two are held",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)},
+       {"only_straight_on", cc::G(1), {cc::G(2), cc::G(3)}, cc::G(4)},
+       {"only_left_turn", cc::G(2), {cc::G(3)}, cc::U(4)}}},
+     {{"car standing on M3, bound by all three", Role::STANDING, kWestEnd, {cc::M(2), cc::M(3), END}, kEastEnd, 1}}},
+    {"an only-turn at a via node on the first's via way",
+     {{kOnlyG1, {"only_left_turn", cc::G(1), {}, cc::U(2), cc::M(2)}}},
+     {kBoundOnM2}},
+    {"a no-turn at a via node on the first's via way", {{kOnlyG1, {"no_straight_on", cc::G(1), {}, cc::G(2), cc::M(2)}}},
+     {kBoundOnM2}},
+    {"a no-turn through a via way after an only-turn", {{kOnlyG1, {"no_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"no-turns through via ways overlapping",
+     {{{"no_straight_on", cc::G(0), {cc::G(1)}, cc::G(2)}, {"no_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"an only-turn through a via way ending where one at a via node begins",
+     {{kOnlyG1, {"only_right_turn", cc::G(2), {}, cc::D(3), cc::M(3)}}}},
+};
+
+class ViaWayChainTest : public ViaWayPlaceTest {
+  protected:
+    bool west = false; // the card and its places mirrored
+
+    RoadLocation spot(const ChainSpot &p) const
+    {
+        if (p.a == 0) return {};
+        int64_t a = west ? cc::mirrorNode(p.a) : p.a, b = west ? cc::mirrorNode(p.b) : p.b;
+        int g = segmentBetween(a, b);
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        bool forward = s.end1 == modelNode(a);
+        uint32_t fromA = std::min(p.metres, static_cast<uint32_t>(s.length));
+        RoadLocation l = placeOn(g, forward ? fromA : s.length - fromA);
+        l.numberSet = 0;
+        if (p.driving) {
+            l.towardEnd = forward ? 1 : 0;
+            l.distToDestNode = static_cast<int32_t>(s.length - fromA);
+            l.arrived = l.numberSet = 1;
+            l.number = 0;
+        }
+        return l;
+    }
+    std::vector<uint32_t> segmentsOf(const cc::Restriction &r) const
+    {
+        std::vector<uint32_t> out{seg(segmentOf(r.from))};
+        for (int64_t v : r.via) out.push_back(seg(segmentOf(v)));
+        out.push_back(seg(segmentOf(r.to)));
+        return out;
+    }
+    void runSet(const ChainSet &set)
+    {
+        cc::Card card = set.card;
+        if (west) {
+            for (cc::Restriction &r : card.restrictions) r = cc::mirror(r);
+            for (int64_t &w : card.oneWays) w = cc::mirrorOneWay(w);
+        }
+        ASSERT_NO_FATAL_FAILURE(loadOsm(cc::osm(card), card.restrictions.size()));
+        std::vector<ChainTrip> trips = chainTrips();
+        trips.insert(trips.end(), set.byHand.begin(), set.byHand.end());
+        for (const ChainTrip &t : trips)
+            for (const uint8_t *bytes : {kDistance, kTime}) {
+                RouteOptions opts;
+                std::memcpy(opts.bytes, bytes, 9);
+                SCOPED_TRACE(testing::Message() << t.what << (bytes == kTime ? ", time" : ", distance"));
+                RoadLocation from = spot(t.from.a ? t.from : ChainSpot{cc::M(0), cc::M(1), MID}), place = spot(t.place);
+                if (t.none >= 0 && t.role == DESTINATION) {
+                    EXPECT_EQ(routeOracle_exact(from, place, opts) == UINT64_MAX, t.none == 1) << "the oracle";
+                }
+                chaindrive::Drive d;
+                trip(t.role, from, place, t.place.metres > RTPATHCALC_NODE_SNAP && t.place.metres != END, spot(t.to), opts,
+                     &d);
+                const std::vector<uint32_t> &path = d.segments;
+                // The car's own route: the trip held its cost to the oracle's, or both found none.
+                if (t.none >= 0 && t.role == STANDING) {
+                    EXPECT_EQ(rtapibase_getJourney()->legs[0].path.status == RTSTATUS_NO_ROUTE, t.none == 1)
+                        << "the car standing there";
+                }
+                for (const cc::Restriction &r : card.restrictions)
+                    EXPECT_FALSE(breaks(vc::Restriction{r.kind, 0, {}, 0}, segmentsOf(r), path))
+                        << r.kind << " from " << r.from << " to " << r.to << ": drives what it forbids: " << describe(path);
+            }
+    }
+};
+
+TEST_F(ViaWayChainTest, EveryChainHoldsWhereAnotherBeginsAndTheOracleDecidesWhetherARouteExists)
+{
+    for (const ChainSet &set : kChainSets)
+        for (bool mirrored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << set.name << (mirrored ? ", westward" : ", eastward"));
+            west = mirrored;
+            dearerByTurns = 5;
+            runSet(set);
+            TearDown();
+            SetUp();
         }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace standingcar {
@@ -46,8 +47,9 @@ inline RtVehicleRoad after(const RoutePath &path, const RoadLocation &place)
         car.behind[car.behindCount++] = list.items[i - 1];
     RoadSegment came, own;
     EXPECT_TRUE(road_getSegment(&came, car.segment) && road_getSegment(&own, stop.segment));
-    uint32_t toSecond = stop.towardEnd ? static_cast<uint32_t>(stop.distToDestNode)
-                                       : own.length - static_cast<uint32_t>(stop.distToDestNode);
+    // The locator may put a place just past a road's end on it, farther from its node than its length.
+    uint32_t ahead = std::min<uint32_t>(static_cast<uint32_t>(std::max(stop.distToDestNode, 0)), own.length);
+    uint32_t toSecond = stop.towardEnd ? ahead : own.length - ahead;
     uint32_t toFirst = own.length - toSecond;
     uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
     if (node != 0) {

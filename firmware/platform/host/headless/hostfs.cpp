@@ -61,6 +61,7 @@ struct Storage {
     int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
     int changes = 0;        // writes, renames and removals since the reset
     int powerCutAt = 0;     // the change after which the power goes; 0: never
+    bool renameReplaces = true;
     OsRequest lastOther{};  // the last request of an operation the simulated unit does not serve
 };
 
@@ -336,6 +337,8 @@ OsWord renameFile(const char *oldName, const char *newName)
     std::string from = host_resolvePath(oldName, true);
     std::string to = host_resolvePath(newName, false);
     if (from.empty() || to.empty()) return 0;
+    struct stat st;
+    if (!s_storage.renameReplaces && stat(to.c_str(), &st) == 0) return 0;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
@@ -452,6 +455,8 @@ void host_setPowerCutAfter(int changes)
 }
 
 int host_fileChanges() { return s_storage.changes; }
+
+void host_setRenameReplaces(bool replaces) { s_storage.renameReplaces = replaces; }
 
 int host_openFileCount()
 {

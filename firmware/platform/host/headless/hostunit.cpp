@@ -192,10 +192,21 @@ void keepDebugText(const char *text)
     }
 }
 
+// The region a reset unit gave back, with its size: a test that starts a unit per case takes
+// it again, cleared, instead of faulting in megabytes of new pages each time (most of a table's
+// time under the sanitizers).
+std::unique_ptr<uint8_t[]> s_spareCache;
+size_t s_spareCacheSize = 0;
+
 uint8_t *mapCacheRegion()
 {
     Unit &u = unit();
-    if (!u.mapCache) u.mapCache.reset(new uint8_t[u.mapCacheSize + OS_STACK_REGION]());
+    size_t size = size_t(u.mapCacheSize) + OS_STACK_REGION;
+    if (!u.mapCache && s_spareCache && s_spareCacheSize == size) {
+        u.mapCache = std::move(s_spareCache);
+        std::memset(u.mapCache.get(), 0, size);
+    }
+    if (!u.mapCache) u.mapCache.reset(new uint8_t[size]());
     return u.mapCache.get();
 }
 
@@ -284,6 +295,10 @@ OsWord os_syscall(int number, OsWord arg)
 
 void host_reset()
 {
+    if (s_unit != nullptr && s_unit->mapCache) {
+        s_spareCacheSize = size_t(s_unit->mapCacheSize) + OS_STACK_REGION;
+        s_spareCache = std::move(s_unit->mapCache);
+    }
     delete s_unit;
     s_unit = new Unit;
     s_unit->debug.assign(kDebugRoom, ' ');

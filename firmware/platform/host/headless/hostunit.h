@@ -52,6 +52,8 @@ void host_setWriteRoom(int64_t bytes);
 // the unit stops with a Halt "power cut". 0: no cut, counting only.
 void host_setPowerCutAfter(int changes);
 int host_fileChanges(); // counted since the reset or the last host_setPowerCutAfter
+// A system whose rename refuses to replace a file that exists (false); at reset it replaces.
+void host_setRenameReplaces(bool replaces);
 
 // Clock: the free-running 32-bit counter at 3.6864 MHz.
 void host_setRawTicks(uint32_t ticks);

@@ -1,0 +1,139 @@
+// A restore cut while its files took their places, whose copies left on the unit an earlier version
+// then deleted when it found the unit: the window that finds the unit next finishes what it can and
+// says which files are the backup's, which the unit's own, and which backup holds them whole; the
+// restore of that backup run again puts the whole group on the unit.
+#include "mainwin_fixture.h"
+#include "uBackup.h"
+#include "uBackupActions.h"
+#include "uBackupAs.h"
+#include "uRestoreSelection.h"
+#include "uShowMessage.h"
+#include "unitlayout.h"
+
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <map>
+
+namespace {
+
+QStringList splitMessages;
+
+class RestoreFinishedInPart : public UnitWindow {
+  protected:
+    void SetUp() override
+    {
+        UnitWindow::SetUp();
+        SetBackupPollScale(1);
+        splitMessages.clear();
+        previousMessage = SetShowMessageHandler([](const QString &text) { splitMessages << text; });
+        QDir().mkpath(dir.filePath("Backup"));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("Backup/backup.ini")));
+        TUnitSettings unit;
+        unit.bytesPerPoll = 2048; // each file over a few polls
+        ASSERT_TRUE(unitCreate(units.toStdString(), unit));
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        memory = QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/";
+        unitAs("backed up");
+    }
+    void TearDown() override
+    {
+        SetBackupPollScale(0);
+        SetShowMessageHandler(previousMessage);
+        UnitWindow::TearDown();
+    }
+    // The unit's user files, each of its own size for each state.
+    void unitAs(const QByteArray &state)
+    {
+        for (const QString &name : files) {
+            QFile f(memory + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(name.toLatin1() + " " + state + " " + QByteArray(2500 + 300 * int(files.indexOf(name)), 'x'));
+        }
+    }
+    QByteArray onUnit(const QString &name) const
+    {
+        QFile f(memory + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // The window sees the unit go and, plugged back, come again.
+    void findUnitAgain(TfrmMapDownloader &w)
+    {
+        const QDeadlineTimer deadline(120000);
+        while (w.deviceConnected() && !deadline.hasExpired()) w.timConnectedTimer(nullptr);
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        while (!w.deviceConnected() && !deadline.hasExpired()) w.timConnectedTimer(nullptr);
+        ASSERT_TRUE(w.deviceConnected());
+        QApplication::processEvents();
+    }
+    const QStringList files = {"FavVer4.dat", "Recent.dat", "route.dat", "config.ini"};
+    QString memory;
+    TDeviceTimerMuffler muffler;
+    TShowMessageHandler previousMessage = nullptr;
+};
+
+TEST_F(RestoreFinishedInPart, TheWindowThatFindsTheUnitSaysWhatIsWhere)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+    ASSERT_EQ(splitMessages.size(), 1);
+    ASSERT_TRUE(splitMessages[0].startsWith("Your Wyv is backed up as")) << splitMessages[0].toStdString();
+    const QString name = splitMessages[0].section('"', 1, 1);
+    const QString folder = QDir(dir.filePath("Backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    ASSERT_FALSE(folder.isEmpty());
+    std::map<QString, QByteArray> backedUp;
+    for (const QString &file : files) backedUp[file] = onUnit(file);
+
+    // the restore's calls, then the same restore with the cable pulled at its third move: the mark
+    // took its new name and the first file its place
+    unitAs("since");
+    std::map<QString, QByteArray> since;
+    for (const QString &file : files) since[file] = onUnit(file);
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+    splitMessages.clear();
+    ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+    ASSERT_EQ(splitMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+    int moves = 0, at = 0;
+    for (size_t i = 0; i < calls.size() && !at; ++i)
+        if (calls[i] == "PelladorMoveFile" && ++moves == 3) at = int(i) + 1;
+    ASSERT_GT(at, 0);
+    unitAs("since");
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at));
+    splitMessages.clear();
+    ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+    QFile::remove(memory + "../" + kUnitCallCounter);
+    ASSERT_EQ(splitMessages, QStringList{"\"" + name + "\" is not restored whole yet: Wyv 340 did not answer for a while "
+                                         "as its files took their places. Restored: FavVer4.dat. On the unit whole and "
+                                         "taking their places when it is next found: Recent.dat, route.dat, config.ini. "
+                                         "Wyv 340 does not answer now."});
+
+    // an earlier version finds the unit in between and deletes what it takes for a restore's leftovers
+    for (const QString &file : files) QFile::remove(memory + file + ".rst");
+    findUnitAgain(w);
+    QStringList shown;
+    for (QMessageBox *box : w.findChildren<QMessageBox *>("DoneMessage"))
+        if (box->isVisible()) {
+            shown << box->text();
+            box->close();
+        }
+    EXPECT_EQ(shown, QStringList{"A restore to Wyv 340 that was cut off could not be finished whole: some of the files it "
+                                 "had left there to take their places were gone or cut short. Restored: FavVer4.dat. "
+                                 "Not restored: Recent.dat, route.dat, config.ini. These are the unit's own files, not "
+                                 "the backup's. The backup \"" + name + "\" on this PC holds them whole, in " +
+                                 QDir::toNativeSeparators(dir.filePath("Backup/" + folder)) +
+                                 ": restore it again to put them all on the unit."});
+    EXPECT_EQ(onUnit("FavVer4.dat"), backedUp["FavVer4.dat"]);
+    for (const QString file : {"Recent.dat", "route.dat", "config.ini"}) EXPECT_EQ(onUnit(file), since[file]) << file.toStdString();
+    EXPECT_EQ(QDir(memory).entryList({"*.rst", "Restore*.ini"}, QDir::Files), QStringList());
+
+    // as it says: the backup restored again, the whole group is the backup's
+    splitMessages.clear();
+    ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+    EXPECT_EQ(splitMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+    for (const QString &file : files) EXPECT_EQ(onUnit(file), backedUp[file]) << file.toStdString();
+    EXPECT_EQ(QDir(memory).entryList({"*.rst", "Restore*.ini"}, QDir::Files), QStringList());
+}
+
+} // namespace

@@ -1,0 +1,565 @@
+// What OpenStreetMap's tags say a car may do, held against the card the importer makes and the
+// routes the firmware's engine drives on it: access on ways per mode and direction, one-ways per
+// mode, access on nodes and barriers, and every form of turn restriction. Each expectation is
+// written here from OpenStreetMap's definitions of the tags, not from the importer.
+#include "handextract.h"
+#include "oracle.h"
+#include "osmimport.h"
+
+#include "engine/mapdata/enformat.h"
+#include "engine/routing/tests/routesearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+using handextract::Extract;
+using osmimport::Tags;
+
+std::string describe(const Tags &tags)
+{
+    std::string out;
+    for (const auto &[k, v] : tags) out += k + "=" + v + " ";
+    return out;
+}
+
+bool reported(const osmimport::Import &im, char kind, int64_t id, const std::string &why)
+{
+    return std::any_of(im.report.begin(), im.report.end(), [&](const osmimport::ReportLine &r) {
+        return r.kind == kind && r.id == id && r.why.find(why) != std::string::npos;
+    });
+}
+
+// A ladder: W --west road-- A ==tested way== B --east road-- E, and a way round A - D - F - B
+// 330 m north. The tested way is drawn from A to B (its forward direction) with a node M halfway.
+struct Ladder {
+    int64_t w, a, m, b, east, tested, west, eastRoad, round;
+};
+
+Ladder ladder(Extract &e, int index, int64_t firstWay, const Tags &tested, const Tags &middle)
+{
+    int x = (index % 8) * 16, y = (index / 8) * 6;
+    Ladder l;
+    l.w = e.node(x, y);
+    l.a = e.node(x + 2, y);
+    l.m = e.node(x + 6, y, middle);
+    l.b = e.node(x + 10, y);
+    l.east = e.node(x + 12, y);
+    int64_t d = e.node(x + 2, y + 3), f = e.node(x + 10, y + 3);
+    l.tested = firstWay, l.west = firstWay + 1, l.eastRoad = firstWay + 2, l.round = firstWay + 3;
+    Tags t = tested;
+    if (!t.count("highway")) t["highway"] = "residential";
+    e.way(l.tested, {l.a, l.m, l.b}, t);
+    e.way(l.west, {l.w, l.a}, {{"highway", "residential"}});
+    e.way(l.eastRoad, {l.b, l.east}, {{"highway", "residential"}});
+    e.way(l.round, {l.a, d, f, l.b}, {{"highway", "residential"}});
+    return l;
+}
+
+// A card of small separate networks, each routed on by the engine.
+class CarRuleCard : public RouteSearchFixture {
+  protected:
+    Extract e;
+    osmimport::Import im;
+
+    void SetUp() override
+    {
+        RouteSearchFixture::SetUp();
+        e.d.boxMax = {760000, 4390000}; // room for every network of a table
+    }
+    void importAndStart()
+    {
+        im = e.run();
+        m = im.roads;
+        writeAndStart();
+    }
+    int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
+    const mapgen::Segment &segment(int g) const { return m.segments[static_cast<size_t>(g)]; }
+    // The way's segment that ends at the OSM node (the first one a closed node was cut into).
+    int segmentAt(int64_t way, int64_t osmNode) const
+    {
+        std::vector<int> nodes{modelNode(osmNode)};
+        auto cut = im.closedNodes.find(osmNode);
+        if (cut != im.closedNodes.end()) nodes = cut->second;
+        for (int g : im.ways.at(way).segments)
+            for (int n : nodes)
+                if (segment(g).end1 == n || segment(g).end2 == n) return g;
+        ADD_FAILURE() << "way " << way << " does not reach node " << osmNode;
+        return im.ways.at(way).segments.front();
+    }
+    // A place on segment g, `metres` from its end at `node`, heading toward that end or away.
+    RoadLocation placeBy(int g, int node, uint32_t metres, bool towardNode) const
+    {
+        const mapgen::Segment &s = segment(g);
+        uint32_t toEnd1 = s.end1 == node ? metres : s.length - std::min<uint32_t>(metres, s.length);
+        RoadLocation l = placeOn(g, toEnd1);
+        if ((s.end1 == node) == towardNode) {
+            l.towardEnd = 0;
+            l.distToDestNode = static_cast<int32_t>(toEnd1);
+        }
+        return l;
+    }
+    // The route the engine finds (status, model segments), its cost held against the exact oracle.
+    int route(const RoadLocation &from, const RoadLocation &to, std::vector<int> &path, const uint8_t *opts = kDistance)
+    {
+        int status = search(opts, from, to);
+        path = status == RTSTATUS_DONE ? modelPath(result()) : std::vector<int>{};
+        if (status == RTSTATUS_DONE) {
+            RouteOptions o;
+            std::memcpy(o.bytes, opts, 9);
+            EXPECT_EQ(result().cost, routeOracle_exact(from, to, o)) << "the engine's cost is the exact oracle's";
+        }
+        return status;
+    }
+    // The engine's route across a ladder, from the west road to the east road or back.
+    std::vector<int> across(const Ladder &l, bool eastward)
+    {
+        int west = im.ways.at(l.west).segments.front(), east = im.ways.at(l.eastRoad).segments.front();
+        RoadLocation w = placeOn(west, 50), e = placeOn(east, 150);
+        std::vector<int> path;
+        EXPECT_EQ(route(eastward ? w : e, eastward ? e : w, path), RTSTATUS_DONE) << (eastward ? "east" : "west");
+        return path;
+    }
+    static bool drives(const std::vector<int> &path, int g)
+    {
+        return std::find(path.begin(), path.end(), g) != path.end();
+    }
+    // Whether the path turns from segment a straight into segment b.
+    static bool turns(const std::vector<int> &path, int a, int b)
+    {
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+            if (path[i] == a && path[i + 1] == b) return true;
+        return false;
+    }
+};
+
+// Access and one-ways on ways. forward: a car may drive the way as drawn; backward: against it;
+// barred: private (no entry at all, both no-entry bits); note: a report line the way gets.
+struct WayCase {
+    Tags tags;
+    bool forward, backward, barred;
+    const char *note;
+};
+
+const WayCase kWayCases[] = {
+    // access=*: who may use the way. yes, permissive (owner tolerates), designated (signed for
+    // it), destination (to reach a place on it), discouraged (legal, not advised) let a car in.
+    {{{"access", "yes"}}, true, true, false, nullptr},
+    {{{"access", "permissive"}}, true, true, false, nullptr},
+    {{{"access", "designated"}}, true, true, false, nullptr},
+    {{{"access", "destination"}}, true, true, false, nullptr},
+    {{{"access", "discouraged"}}, true, true, false, nullptr},
+    // private: only with the owner's leave; customers: only for its customers.
+    {{{"access", "private"}}, false, false, true, nullptr},
+    {{{"access", "customers"}}, false, false, true, nullptr},
+    // Every other value is a class of users a car is not, or none at all.
+    {{{"access", "no"}}, false, false, false, nullptr},
+    {{{"access", "agricultural"}}, false, false, false, nullptr},
+    {{{"access", "forestry"}}, false, false, false, nullptr},
+    {{{"access", "psv"}}, false, false, false, nullptr},
+    {{{"access", "bus"}}, false, false, false, nullptr},
+    {{{"access", "taxi"}}, false, false, false, nullptr},
+    {{{"access", "minibus"}}, false, false, false, nullptr},
+    {{{"access", "foot"}}, false, false, false, nullptr},
+    {{{"access", "restricted"}}, false, false, false, nullptr},
+    {{{"access", "military"}}, false, false, false, nullptr},
+    {{{"access", "official"}}, false, false, false, nullptr},
+    {{{"access", "emergency"}}, false, false, false, nullptr},
+    {{{"access", "delivery"}}, false, false, false, nullptr},
+    {{{"access", "permit"}}, false, false, false, nullptr},
+    // A value OpenStreetMap does not define promises nothing: closed, and said.
+    {{{"access", "public"}}, false, false, false, "does not define"},
+    // unknown: nobody knows; it says nothing, the road's own default (open) stands.
+    {{{"access", "unknown"}}, true, true, false, "says nothing"},
+    {{{"motor_vehicle", "unknown"}, {"access", "no"}}, false, false, false, "says nothing"},
+    // A list lets a car in when one of its values does.
+    {{{"access", "agricultural;forestry"}}, false, false, false, nullptr},
+    {{{"access", "destination;delivery"}}, true, true, false, nullptr},
+    {{{"access", "delivery; destination"}}, true, true, false, nullptr},
+    {{{"access", "private;delivery"}}, false, false, true, nullptr},
+    {{{"motor_vehicle", "agricultural;forestry"}}, false, false, false, nullptr},
+    // The modes: a car is a motorcar, a motor vehicle and a vehicle; the most specific key wins.
+    {{{"vehicle", "no"}}, false, false, false, nullptr},
+    {{{"motor_vehicle", "no"}}, false, false, false, nullptr},
+    {{{"motorcar", "no"}}, false, false, false, nullptr},
+    {{{"motorcar", "psv"}}, false, false, false, nullptr},
+    {{{"access", "no"}, {"motor_vehicle", "yes"}}, true, true, false, nullptr},
+    {{{"access", "no"}, {"motorcar", "destination"}}, true, true, false, nullptr},
+    {{{"access", "yes"}, {"vehicle", "no"}}, false, false, false, nullptr},
+    {{{"vehicle", "no"}, {"motor_vehicle", "permissive"}}, true, true, false, nullptr},
+    {{{"motor_vehicle", "no"}, {"motorcar", "yes"}}, true, true, false, nullptr},
+    {{{"motor_vehicle", "yes"}, {"motorcar", "agricultural"}}, false, false, false, nullptr},
+    {{{"access", "private"}, {"motor_vehicle", "designated"}}, true, true, false, nullptr},
+    {{{"access", "no"}, {"motorcar", "private"}}, false, false, true, nullptr},
+    {{{"hgv", "no"}, {"bicycle", "no"}, {"foot", "no"}}, true, true, false, nullptr}, // not a car's keys
+    // Per direction (:forward along the way as drawn, :backward against it); a direction's key
+    // beats the plain key of its mode, a more specific mode beats both.
+    {{{"access:forward", "no"}}, false, true, false, nullptr},
+    {{{"access:backward", "no"}}, true, false, false, nullptr},
+    {{{"access", "no"}, {"access:forward", "yes"}}, true, false, false, nullptr},
+    {{{"access", "no"}, {"access:backward", "destination"}}, false, true, false, nullptr},
+    {{{"motorcar:backward", "no"}}, true, false, false, nullptr},
+    {{{"motorcar:forward", "no"}, {"access", "yes"}}, false, true, false, nullptr},
+    {{{"motor_vehicle:forward", "no"}, {"motorcar", "yes"}}, true, true, false, nullptr},
+    {{{"vehicle:backward", "no"}, {"motor_vehicle:backward", "yes"}}, true, true, false, nullptr},
+    {{{"vehicle:forward", "no"}, {"vehicle:backward", "no"}}, false, false, false, nullptr},
+    {{{"access:forward", "private"}, {"access:backward", "private"}}, false, false, true, nullptr},
+    // Private one way only: the card bars a road both ways or not at all, so that way is closed.
+    {{{"access:backward", "private"}}, true, false, false, "private in one direction"},
+    {{{"access", "private"}, {"access:forward", "no"}}, false, false, true, nullptr},
+    // One-ways: yes/true/1 along the way, -1/reverse against it, no/false/0 both ways.
+    {{{"oneway", "yes"}}, true, false, false, nullptr},
+    {{{"oneway", "true"}}, true, false, false, nullptr},
+    {{{"oneway", "1"}}, true, false, false, nullptr},
+    {{{"oneway", "-1"}}, false, true, false, nullptr},
+    {{{"oneway", "reverse"}}, false, true, false, nullptr},
+    {{{"oneway", "no"}}, true, true, false, nullptr},
+    {{{"oneway", "false"}}, true, true, false, nullptr},
+    {{{"oneway", "0"}}, true, true, false, nullptr},
+    // alternating: one lane, both directions in turn (lights, give way): a two-way road.
+    {{{"oneway", "alternating"}}, true, true, false, nullptr},
+    // reversible: the direction changes by the hour; a car may count on neither.
+    {{{"oneway", "reversible"}}, false, false, false, "reversible"},
+    {{{"oneway", "yes;no"}}, true, true, false, "does not define"},
+    // One-ways per mode: oneway:motorcar beats oneway:motor_vehicle beats oneway:vehicle beats oneway.
+    {{{"oneway", "yes"}, {"oneway:motorcar", "no"}}, true, true, false, nullptr},
+    {{{"oneway", "no"}, {"oneway:motor_vehicle", "yes"}}, true, false, false, nullptr},
+    {{{"oneway:vehicle", "-1"}}, false, true, false, nullptr},
+    {{{"oneway:motor_vehicle", "no"}, {"oneway:motorcar", "yes"}}, true, false, false, nullptr},
+    {{{"oneway", "yes"}, {"oneway:bicycle", "no"}}, true, false, false, nullptr},
+    {{{"oneway", "yes"}, {"oneway:psv", "no"}}, true, false, false, nullptr},
+    // Roundabouts and motorways are one-way unless tagged otherwise.
+    {{{"junction", "roundabout"}}, true, false, false, nullptr},
+    {{{"highway", "motorway"}}, true, false, false, nullptr},
+    {{{"highway", "motorway"}, {"oneway", "no"}}, true, true, false, nullptr},
+    // One-ways and access together.
+    {{{"oneway", "yes"}, {"access:backward", "no"}}, true, false, false, nullptr},
+    {{{"oneway", "yes"}, {"access:forward", "no"}}, false, false, false, nullptr},
+    {{{"oneway", "-1"}, {"motor_vehicle", "no"}}, false, false, false, nullptr},
+    // Time-limited rules: the card holds no time; the rule without a condition stands.
+    {{{"motor_vehicle:conditional", "no @ (22:00-06:00)"}}, true, true, false, "holds no time"},
+    {{{"access", "no"}, {"access:conditional", "yes @ (Mo-Fr 08:00-18:00)"}}, false, false, false, "holds no time"},
+    {{{"oneway", "yes"}, {"oneway:conditional", "no @ (Su)"}}, true, false, false, "holds no time"},
+};
+
+TEST_F(CarRuleCard, WaysCarryWhatTheirTagsSayForCars)
+{
+    std::vector<Ladder> ladders;
+    int index = 0;
+    for (const WayCase &c : kWayCases) {
+        ladders.push_back(ladder(e, index, 100 + 10 * index, c.tags, {}));
+        ++index;
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    for (size_t i = 0; i < std::size(kWayCases); ++i) {
+        const WayCase &c = kWayCases[i];
+        const Ladder &l = ladders[i];
+        SCOPED_TRACE(describe(c.tags));
+        ASSERT_EQ(im.ways.at(l.tested).segments.size(), 1u);
+        int t = im.ways.at(l.tested).segments.front();
+        uint32_t flags = segment(t).flags;
+        bool noEntry = (flags & FMT_SEG_NO_ENTRY_MASK) != 0;
+        EXPECT_EQ(!noEntry && !(flags & 0x01), c.forward) << "the card's bits " << flags;
+        EXPECT_EQ(!noEntry && !(flags & 0x02), c.backward) << "the card's bits " << flags;
+        EXPECT_EQ(noEntry, c.barred) << "the card's bits " << flags;
+        if (c.note) {
+            EXPECT_TRUE(reported(im, 'w', l.tested, c.note)) << c.note;
+        } else {
+            EXPECT_FALSE(reported(im, 'w', l.tested, "")) << "nothing to report";
+        }
+        // Driven by the engine: from the west road to the east road and back, the tested way
+        // (640 m) where a car may drive it, else the way round (1.3 km).
+        for (bool eastward : {true, false})
+            EXPECT_EQ(drives(across(l, eastward), t), eastward ? c.forward : c.backward)
+                << (eastward ? "driving east" : "driving west");
+    }
+}
+
+// Access on nodes and barriers: whether a car may pass the node.
+struct NodeCase {
+    Tags tags;
+    bool passes;
+    const char *note;
+};
+
+const NodeCase kNodeCases[] = {
+    {{}, true, nullptr},
+    // Barriers built to stop cars: posts, blocks, rails, gaps no car fits, things across the way.
+    {{{"barrier", "bollard"}}, false, nullptr},
+    {{{"barrier", "block"}}, false, nullptr},
+    {{{"barrier", "jersey_barrier"}}, false, nullptr},
+    {{{"barrier", "cycle_barrier"}}, false, nullptr},
+    {{{"barrier", "motorcycle_barrier"}}, false, nullptr},
+    {{{"barrier", "kissing_gate"}}, false, nullptr},
+    {{{"barrier", "stile"}}, false, nullptr},
+    {{{"barrier", "turnstile"}}, false, nullptr},
+    {{{"barrier", "chain"}}, false, nullptr},
+    {{{"barrier", "bus_trap"}}, false, nullptr},
+    {{{"barrier", "log"}}, false, nullptr},
+    {{{"barrier", "fence"}}, false, nullptr}, // drawn across the road, no gate in it
+    // ... unless the node's access tags let a car through.
+    {{{"barrier", "bollard"}, {"motor_vehicle", "yes"}}, true, nullptr},
+    {{{"barrier", "bollard"}, {"motorcar", "yes"}}, true, nullptr},
+    {{{"barrier", "bollard"}, {"access", "no"}, {"motorcar", "destination"}}, true, nullptr},
+    {{{"barrier", "chain"}, {"access", "permissive"}}, true, nullptr},
+    {{{"barrier", "bollard"}, {"foot", "yes"}, {"bicycle", "yes"}}, false, nullptr},
+    {{{"barrier", "block"}, {"motorcycle", "yes"}}, false, nullptr},
+    // Barriers that open: a car passes unless the access tags close them.
+    {{{"barrier", "gate"}}, true, nullptr},
+    {{{"barrier", "lift_gate"}}, true, nullptr},
+    {{{"barrier", "swing_gate"}}, true, nullptr},
+    {{{"barrier", "toll_booth"}}, true, nullptr},
+    {{{"barrier", "cattle_grid"}}, true, nullptr},
+    {{{"barrier", "entrance"}}, true, nullptr},
+    {{{"barrier", "kerb"}}, true, nullptr},
+    {{{"barrier", "height_restrictor"}}, true, nullptr},
+    {{{"barrier", "yes"}}, true, nullptr},
+    {{{"barrier", "gate"}, {"access", "no"}}, false, nullptr},
+    {{{"barrier", "gate"}, {"access", "private"}}, false, nullptr},
+    {{{"barrier", "lift_gate"}, {"motor_vehicle", "no"}}, false, nullptr},
+    {{{"barrier", "lift_gate"}, {"motorcar", "private"}}, false, nullptr},
+    {{{"barrier", "gate"}, {"access", "agricultural;forestry"}}, false, nullptr},
+    {{{"barrier", "gate"}, {"access", "no"}, {"motor_vehicle", "yes"}}, true, nullptr},
+    {{{"barrier", "gate"}, {"access", "destination"}}, true, nullptr},
+    {{{"barrier", "gate"}, {"foot", "no"}}, true, nullptr},
+    // Access on a plain node: passing it.
+    {{{"access", "no"}}, false, nullptr},
+    {{{"vehicle", "no"}}, false, nullptr},
+    {{{"motor_vehicle", "no"}}, false, nullptr},
+    {{{"motorcar", "no"}}, false, nullptr},
+    {{{"access", "yes"}}, true, nullptr},
+    {{{"access", "unknown"}}, true, "says nothing"},
+    // A node has no direction of its own: the card cannot hold one.
+    {{{"barrier", "gate"}, {"motor_vehicle:forward", "no"}}, true, "no direction at a node"},
+    // A feature's own access (a car park's) says nothing of passing the node.
+    {{{"amenity", "parking"}, {"access", "private"}}, true, nullptr},
+    {{{"barrier", "garage door"}}, true, "no barrier OpenStreetMap defines"},
+};
+
+TEST_F(CarRuleCard, NodesAndBarriersCloseTheRoadWhereTheirTagsSay)
+{
+    std::vector<Ladder> ladders;
+    int index = 0;
+    for (const NodeCase &c : kNodeCases) {
+        ladders.push_back(ladder(e, index, 100 + 10 * index, {}, c.tags));
+        ++index;
+    }
+    // A bollard on a junction: no car passes from any of its roads to another.
+    Ladder onJunction = ladder(e, index, 100 + 10 * index, {}, {});
+    e.d.nodeTags[onJunction.a] = {{"barrier", "bollard"}};
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    for (size_t i = 0; i < std::size(kNodeCases); ++i) {
+        const NodeCase &c = kNodeCases[i];
+        const Ladder &l = ladders[i];
+        SCOPED_TRACE(describe(c.tags));
+        if (c.note) {
+            EXPECT_TRUE(reported(im, 'n', l.m, c.note)) << c.note;
+        } else {
+            EXPECT_FALSE(reported(im, 'n', l.m, "")) << "nothing to report";
+        }
+        // On the card: the way is cut at a node no car passes, each half ending at a node of its own.
+        const std::vector<int> &tested = im.ways.at(l.tested).segments;
+        EXPECT_EQ(tested.size(), c.passes ? 1u : 2u);
+        if (!c.passes && tested.size() == 2) {
+            EXPECT_NE(segment(tested[0]).end2, segment(tested[1]).end1) << "the halves share no node";
+            EXPECT_EQ(im.closedNodes.at(l.m).size(), 2u);
+        }
+        for (bool eastward : {true, false}) {
+            std::vector<int> path = across(l, eastward);
+            bool through = std::all_of(tested.begin(), tested.end(), [&](int g) { return drives(path, g); });
+            EXPECT_EQ(through, c.passes) << (eastward ? "driving east" : "driving west");
+        }
+        int west = im.ways.at(l.west).segments.front(), east = im.ways.at(l.eastRoad).segments.front();
+        if (c.passes || tested.size() != 2) continue;
+        // A car drives up to the closed node and turns round there: 20 m before it heading
+        // for it, it goes back the way it came; a place beyond it is reached the way round.
+        int half1 = segmentAt(l.tested, l.a), half2 = segmentAt(l.tested, l.b);
+        std::vector<int> path;
+        int mWest = segment(half1).end1 == modelNode(l.a) ? segment(half1).end2 : segment(half1).end1;
+        RoadLocation before = placeBy(half1, mWest, 20, true);
+        before.numberSet = 1; // a car heading for it
+        before.number = 0;
+        ASSERT_EQ(route(before, placeOn(east, 150), path), RTSTATUS_DONE);
+        EXPECT_FALSE(drives(path, half2)) << "drove through the closed node";
+        ASSERT_EQ(route(placeOn(west, 50), placeBy(half2, modelNode(l.b), 100, false), path), RTSTATUS_DONE);
+        EXPECT_FALSE(drives(path, half1)) << "drove through the closed node";
+        EXPECT_TRUE(drives(path, im.ways.at(l.round).segments.front())) << "the way round";
+    }
+    SCOPED_TRACE("a bollard on the junction");
+    EXPECT_EQ(im.closedNodes.at(onJunction.a).size(), 3u);
+    std::vector<int> path;
+    EXPECT_NE(route(placeOn(im.ways.at(onJunction.west).segments.front(), 50),
+                    placeOn(im.ways.at(onJunction.eastRoad).segments.front(), 150), path),
+              RTSTATUS_DONE)
+        << "the west road leads nowhere past the bollard";
+}
+
+// Turn restrictions at a crossroads J with four arms 300 m long, each arm's far end joined to
+// the next by a way round: S and N are drawn toward J, E and W away from it (so that every
+// restriction's from and to way is drawn either way). With `through`, W and E are one way drawn
+// west to east through J (one-way eastbound with `oneway`).
+enum Arm { S, N, E, W };
+const char *const kArmNames[] = {"S", "N", "E", "W"};
+
+struct Turn {
+    Arm from, to;
+};
+
+struct RestrictionCase {
+    const char *name;
+    Tags tags;
+    std::vector<Arm> from, to;
+    std::vector<Turn> banned, free; // for a car, by the tags' definitions
+    const char *note;               // the relation's report line, if any
+    bool through = false, oneway = false;
+};
+
+// A restriction relation's tags: its kind under `key`, and more.
+Tags rule(const char *key, const char *kind, Tags more = {})
+{
+    more.emplace("type", "restriction"); // unless it is a mode's own
+    more[key] = kind;
+    return more;
+}
+const char *const R = "restriction";
+
+// Driving north on S, E is on the right; driving west on E, S is on the left; and so on.
+// One case a line:
+// clang-format off
+const RestrictionCase kRestrictionCases[] = {
+    {"no right turn", rule(R, "no_right_turn"), {S}, {E}, {{S, E}}, {{S, N}, {S, W}, {N, E}, {W, E}}, nullptr},
+    {"for motorcars", rule("restriction:motorcar", "no_right_turn"), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
+    {"for heavy goods vehicles", rule("restriction:hgv", "no_right_turn"), {S}, {E}, {}, {{S, E}}, "only, not cars"},
+    {"theirs", rule(R, "no_right_turn", {{"type", "restriction:hgv"}}), {S}, {E}, {}, {{S, E}}, "only, not cars"},
+    {"cars excepted", rule(R, "no_right_turn", {{"except", "motorcar"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"motor vehicles excepted", rule(R, "no_right_turn", {{"except", "psv;motor_vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"vehicles excepted", rule(R, "no_right_turn", {{"except", "vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"others excepted", rule(R, "no_right_turn", {{"except", "bicycle; hgv"}}), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
+    {"by condition", rule("restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00)"), {S}, {E}, {}, {{S, E}}, "no time"},
+    {"by hours", rule(R, "no_right_turn", {{"hour_on", "07:00"}, {"hour_off", "09:00"}}), {S}, {E}, {}, {{S, E}}, "no time"},
+    {"a timed exception", rule(R, "no_right_turn", {{"restriction:conditional", "none @ (Su)"}}), {S}, {E}, {{S, E}}, {{S, N}}, "no time"},
+    {"no right turn on red", rule(R, "no_right_turn_on_red"), {S}, {E}, {}, {{S, E}}, "a car may turn on green"},
+    {"no entry from two ways", rule(R, "no_entry"), {S, W}, {E}, {{S, E}, {W, E}}, {{N, E}, {S, N}}, nullptr},
+    {"no exit to two ways", rule(R, "no_exit"), {S}, {E, N}, {{S, E}, {S, N}}, {{S, W}, {W, N}}, nullptr},
+    // The to way drawn toward the via node.
+    {"only straight on", rule(R, "only_straight_on"), {S}, {N}, {{S, E}, {S, W}}, {{S, N}, {W, E}}, nullptr},
+    // The from way drawn away from it.
+    {"only left turn", rule(R, "only_left_turn"), {E}, {S}, {{E, N}, {E, W}}, {{E, S}}, nullptr},
+    {"no left turn", rule(R, "no_left_turn"), {W}, {N}, {{W, N}}, {{W, S}, {W, E}}, nullptr},
+    {"no straight on", rule(R, "no_straight_on"), {N}, {S}, {{N, S}}, {{N, E}, {N, W}}, nullptr},
+    {"only right turn", rule(R, "only_right_turn"), {N}, {W}, {{N, E}, {N, S}}, {{N, W}}, nullptr},
+    // An obligation from two ways binds each of them; to two ways it contradicts itself.
+    {"an obligation from two ways", rule(R, "only_straight_on"), {W, S}, {E}, {{W, N}, {S, N}}, {{W, E}, {S, E}}, nullptr},
+    {"an obligation to two ways", rule(R, "only_straight_on"), {S}, {N, W}, {}, {{S, E}}, "more than one to way"},
+    {"of unknown kind", rule(R, "maybe_turn"), {S}, {E}, {}, {{S, E}}, "unknown kind"},
+    // The to way runs on through J: one-way, only one of its two pieces leaves J; two-way, the
+    // restriction does not say which.
+    {"onto a one-way road through J", rule(R, "no_left_turn"), {N}, {E}, {{N, E}}, {{N, S}}, nullptr, true, true},
+    {"onto a two-way road through J", rule(R, "no_left_turn"), {N}, {E}, {}, {{N, E}, {N, W}}, "runs on through", true, false},
+};
+// clang-format on
+
+struct Cross {
+    int64_t j, far[4], arm[4], rel;
+};
+
+Cross cross(Extract &e, int index, const RestrictionCase &c)
+{
+    int x = (index % 6) * 12 + 4, y = (index / 6) * 10 + 4;
+    Cross k;
+    k.j = e.node(x, y);
+    const int dx[4] = {0, 0, 3, -3}, dy[4] = {-3, 3, 0, 0};
+    for (int a = 0; a < 4; ++a) k.far[a] = e.node(x + dx[a], y + dy[a]);
+    int64_t base = 1000 + 20 * index;
+    for (int a = 0; a < 4; ++a) k.arm[a] = base + a;
+    Tags road = {{"highway", "residential"}};
+    e.way(k.arm[S], {k.far[S], k.j}, road);
+    e.way(k.arm[N], {k.far[N], k.j}, road);
+    if (c.through) {
+        Tags t = road;
+        if (c.oneway) t["oneway"] = "yes";
+        k.arm[E] = k.arm[W];
+        e.way(k.arm[W], {k.far[W], k.j, k.far[E]}, t);
+    } else {
+        e.way(k.arm[E], {k.j, k.far[E]}, road);
+        e.way(k.arm[W], {k.j, k.far[W]}, road);
+    }
+    // The ways round, corner to corner.
+    const int order[4] = {S, E, N, W};
+    for (int i = 0; i < 4; ++i) {
+        int a = order[i], b = order[(i + 1) % 4];
+        int64_t corner = e.node(x + dx[a] + dx[b], y + dy[a] + dy[b]);
+        e.way(base + 10 + i, {k.far[a], corner, k.far[b]}, road);
+    }
+    std::vector<osmimport::OsmMember> members;
+    for (Arm a : c.from) members.push_back({'w', k.arm[a], "from"});
+    members.push_back({'n', k.j, "via"});
+    for (Arm a : c.to) members.push_back({'w', k.arm[a], "to"});
+    k.rel = 500 + index;
+    e.relation(k.rel, members, c.tags);
+    return k;
+}
+
+TEST_F(CarRuleCard, TurnRestrictionsBindCarsAsTheirTagsSay)
+{
+    std::vector<Cross> crosses;
+    int index = 0;
+    for (const RestrictionCase &c : kRestrictionCases) crosses.push_back(cross(e, index++, c));
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    for (size_t i = 0; i < std::size(kRestrictionCases); ++i) {
+        const RestrictionCase &c = kRestrictionCases[i];
+        const Cross &k = crosses[i];
+        SCOPED_TRACE(c.name);
+        int j = modelNode(k.j);
+        auto armSegment = [&](Arm a) {
+            int64_t way = k.arm[a];
+            for (int g : im.ways.at(way).segments) {
+                const mapgen::Segment &s = segment(g);
+                int64_t far = k.far[a];
+                if ((s.end1 == j && s.end2 == modelNode(far)) || (s.end2 == j && s.end1 == modelNode(far))) return g;
+            }
+            ADD_FAILURE() << "no segment for arm " << kArmNames[a];
+            return 0;
+        };
+        // On the card: one manoeuvre at J per from-to pair, its kind the relation's.
+        std::set<std::pair<int, int>> records;
+        bool only = false;
+        for (const mapgen::Manoeuvre &mv : im.roads.manoeuvres) {
+            if (mv.node != j) continue;
+            EXPECT_EQ(mv.segments.size(), 2u);
+            records.insert({mv.segments.front(), mv.segments.back()});
+            only = mv.kind == 1;
+        }
+        bool kept = !c.banned.empty();
+        std::set<std::pair<int, int>> expected;
+        if (kept)
+            for (Arm f : c.from)
+                for (Arm t : c.to) expected.insert({armSegment(f), armSegment(t)});
+        EXPECT_EQ(records, expected) << "the manoeuvres at the junction";
+        if (kept) {
+            std::string kind = c.tags.count("restriction") ? c.tags.at("restriction") : "";
+            EXPECT_EQ(only, kind.rfind("only_", 0) == 0) << "the manoeuvre's kind";
+        }
+        if (c.note) {
+            EXPECT_TRUE(reported(im, 'r', k.rel, c.note)) << c.note;
+        } else {
+            EXPECT_FALSE(reported(im, 'r', k.rel, "")) << "nothing to report";
+        }
+        // Driven by the engine, from halfway along one arm heading for J to halfway along another.
+        for (bool banned : {true, false})
+            for (const Turn &t : banned ? c.banned : c.free) {
+                SCOPED_TRACE(std::string(kArmNames[t.from]) + " to " + kArmNames[t.to] +
+                             (banned ? ", banned" : ", free"));
+                int a = armSegment(t.from), b = armSegment(t.to);
+                std::vector<int> path;
+                EXPECT_EQ(route(placeBy(a, j, 150, true), placeBy(b, j, 150, false), path), RTSTATUS_DONE);
+                EXPECT_EQ(turns(path, a, b), !banned);
+            }
+    }
+}
+
+} // namespace
