@@ -92,8 +92,20 @@ function(kx_test_pch target kind)
     endif()
     target_precompile_headers(${pch} PRIVATE ${headers})
     kx_warnings(${pch})
+    kx_test_code_level(${pch})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})
+  kx_test_code_level(${target})
+endfunction()
+
+# In the sanitizer build a test program's own code compiles without optimisation: it does little
+# work itself and calls the libraries under test, which keep -Og, while -Og took the test files
+# twice as long to compile. A precompiled header is only used at the level it was made at, so the
+# programs that share one are all at this level.
+function(kx_test_code_level target)
+  if(KX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # A test program's *_test.cpp files compile in batches of KX_UNITY_BATCH files, each batch one
@@ -155,6 +167,7 @@ endfunction()
 #                 [ENVIRONMENT var=value...])
 function(kx_gtest_suites target)
   cmake_parse_arguments(S "" "WORKING_DIRECTORY;COST" "SUITE_COSTS;LABELS;ENVIRONMENT" ${ARGN})
+  kx_test_code_level(${target})
   if(NOT S_WORKING_DIRECTORY)
     set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()

@@ -14,13 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -146,14 +149,65 @@ template <size_t N> void putWide(char16_t (&field)[N], const std::string &text)
     field[out] = 0;
 }
 
-// A small INI reader: sections and keys without regard to case.
+// A small INI reader: sections and keys without regard to case. unit.ini is read at nearly every
+// call, so its parsed form is kept and used again while the file's bytes stay the same.
 class TIni {
 public:
+    using TValues = std::map<std::string, std::string>;
     explicit TIni(const fs::path &file)
     {
-        std::ifstream in(file);
-        std::string line, section;
-        while (std::getline(in, line)) {
+        static std::mutex guard;
+        static std::map<std::string, std::pair<std::string, std::shared_ptr<const TValues>>> parsed;
+        std::string text;
+        if (!readAll(file, text)) {
+            values = std::make_shared<const TValues>();
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(guard);
+        auto &[bytes, kept] = parsed[file.string()];
+        if (!kept || bytes != text) {
+            kept = parse(text);
+            bytes = std::move(text);
+        }
+        values = kept;
+    }
+    std::string get(const std::string &section, const std::string &key, const std::string &def = "") const
+    {
+        auto it = values->find(lower(section) + "\n" + lower(key));
+        return it == values->end() ? def : it->second;
+    }
+    long long num(const std::string &section, const std::string &key, long long def) const
+    {
+        const std::string v = get(section, key);
+        if (v.empty())
+            return def;
+        return std::strtoll(v.c_str(), nullptr, 0);
+    }
+
+private:
+    static bool readAll(const fs::path &file, std::string &text)
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char block[4096];
+        ssize_t n;
+        while ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(block, size_t(n));
+        ::close(fd);
+        return n == 0;
+    }
+    static std::shared_ptr<const TValues> parse(const std::string &text)
+    {
+        auto values = std::make_shared<TValues>();
+        std::string section;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
             while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
                 line.pop_back();
             if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
@@ -168,24 +222,11 @@ public:
                 key.pop_back();
             while (!value.empty() && value.front() == ' ')
                 value.erase(0, 1);
-            values[section + "\n" + lower(key)] = value;
+            (*values)[section + "\n" + lower(key)] = value;
         }
+        return values;
     }
-    std::string get(const std::string &section, const std::string &key, const std::string &def = "") const
-    {
-        auto it = values.find(lower(section) + "\n" + lower(key));
-        return it == values.end() ? def : it->second;
-    }
-    long long num(const std::string &section, const std::string &key, long long def) const
-    {
-        const std::string v = get(section, key);
-        if (v.empty())
-            return def;
-        return std::strtoll(v.c_str(), nullptr, 0);
-    }
-
-private:
-    std::map<std::string, std::string> values;
+    std::shared_ptr<const TValues> values;
 };
 
 // A file descriptor that closes itself.
@@ -285,23 +326,51 @@ const char *currentCall = ""; // the entry point being served, for the call coun
 void countCall(const TDevice &d)
 {
     const fs::path counter = unitFolder(d.index) / kUnitCallCounter;
-    std::error_code ec;
-    if (!fs::exists(counter, ec))
+    const TFd out{::open(counter.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+    if (!out)
         return;
-    // read in blocks: a run's hundreds of calls each count the lines before them
+    const TIni ini = unitIni(d);
+    const long long cut = ini.num("Cut", "AtCall", 0), slip = ini.num("Cut", "ForCalls", 0);
+    const std::string line = std::string(currentCall) + '\n';
+    if (cut <= 0) { // only counting: no need to know how many came before
+        (void)!::write(out.get(), line.data(), line.size());
+        return;
+    }
+    // The lines before this call: a run's hundreds of calls would each read all the lines before
+    // them, so the count is kept with the file's identity, size and time, and read again only when
+    // the file is not the one this library last wrote (started again, or written by another).
+    struct TCounted {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = -1;
+        timespec mtime{};
+        long long lines = 0;
+    };
+    static std::map<std::string, TCounted> counted;
+    const auto same = [](const struct stat &st, const TCounted &c) {
+        return st.st_dev == c.dev && st.st_ino == c.ino && st.st_size == c.size && st.st_mtim.tv_sec == c.mtime.tv_sec
+            && st.st_mtim.tv_nsec == c.mtime.tv_nsec;
+    };
+    TCounted &known = counted[counter.string()];
+    struct stat st{};
     long long calls = 0;
-    if (TFd in{::open(counter.c_str(), O_RDONLY | O_CLOEXEC)}) {
+    if (::fstat(out.get(), &st) == 0 && same(st, known)) {
+        calls = known.lines;
+    } else if (TFd in{::open(counter.c_str(), O_RDONLY | O_CLOEXEC)}) {
         char block[16384];
         for (ssize_t n; (n = ::read(in.get(), block, sizeof block)) > 0;)
             calls += std::count(block, block + n, '\n');
     }
-    std::ofstream(counter, std::ios::app) << currentCall << '\n';
-    const TIni ini = unitIni(d);
-    const long long cut = ini.num("Cut", "AtCall", 0), slip = ini.num("Cut", "ForCalls", 0);
-    if (cut > 0 && calls + 1 == cut) {
+    const off_t before = st.st_size;
+    const bool written = ::write(out.get(), line.data(), line.size()) == ssize_t(line.size());
+    known = TCounted();
+    if (written && ::fstat(out.get(), &st) == 0 && st.st_size == before + off_t(line.size()))
+        known = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, calls + 1};
+    std::error_code ec;
+    if (calls + 1 == cut) {
         fs::remove(unitFolder(d.index) / "plugged", ec);
         fs::remove(unitFolder(d.index) / "resetting", ec); // a unit pulled while it resets stays away
-    } else if (cut > 0 && slip > 0 && calls + 1 == cut + slip) {
+    } else if (slip > 0 && calls + 1 == cut + slip) {
         std::ofstream(unitFolder(d.index) / "plugged");
     }
 }
@@ -331,10 +400,11 @@ public:
             int depth = 0;
             if (auto it = s.devices.find(handle); it != s.devices.end())
                 depth = it->second.lockDepth;
-            if (FILE *f = std::fopen(s.logFile.c_str(), "a")) {
-                std::fprintf(f, "%s(%s) = %d [lock %d]\n", name, args.c_str(), r, depth);
-                std::fclose(f);
-            }
+            // one write of the whole line: no stream buffer made and dropped at every call
+            const std::string line = std::string(name) + "(" + args + ") = " + std::to_string(r) + " [lock "
+                + std::to_string(depth) + "]\n";
+            if (const TFd f{::open(s.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)})
+                (void)!::write(f.get(), line.data(), line.size());
         }
         return r;
     }
@@ -461,14 +531,39 @@ bool hostOf(const TDevice &d, const std::string &path, fs::path &host, bool *isR
     return true;
 }
 
+// The bytes of the regular files below an open folder, which it closes. Asked at every status poll
+// of a push, so it walks the folders by their descriptors rather than by paths.
+uint64_t usedBytesIn(int folder)
+{
+    DIR *dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return 0;
+    }
+    uint64_t used = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                used += usedBytesIn(sub);
+        } else if (S_ISREG(st.st_mode)
+                   || (S_ISLNK(st.st_mode) && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))) {
+            used += uint64_t(st.st_size);
+        }
+    }
+    ::closedir(dir);
+    return used;
+}
+
 uint64_t usedBytes(const fs::path &folder)
 {
-    uint64_t used = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            used += it->file_size(ec);
-    return used;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : usedBytesIn(fd);
 }
 
 uint32_t saturate(long long v) { return v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(v); }
