@@ -6,10 +6,13 @@
 #include "routemap.h"
 
 #include "engine/routing/rtapi.h"
+#include "engine/routing/rtitinerary.h"
+#include "engine/routing/rtjourneycalc.h"
 #include "engine/routing/rtjourney.h"
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 class RouteSearchFixture : public RouteMapFixture {
   protected:
@@ -67,6 +70,20 @@ class RouteSearchFixture : public RouteMapFixture {
         return s;
     }
     const RoutePath &result() const { return rtapibase_getJourney()->result; }
+
+    // Runs a journey from `start` through `stops` in slices of `iterations`; the final status.
+    int journey(const RouteOptions &opts, const RoadLocation &start, const std::vector<RoadLocation> &stops,
+                uint32_t iterations = 1000)
+    {
+        rtitinerary_clear();
+        for (const RoadLocation &l : stops) rtitinerary_append(&l);
+        JourneyCalc calc;
+        rtjourneycalc_init(&calc);
+        if (rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, &start, 0, rtapibase_getJourney()) != 0) return -99;
+        int s = 1;
+        while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, iterations);
+        return s;
+    }
 
     // The model indexes of a path's segments (-1 for an address the model does not have).
     std::vector<int> modelPath(const RoutePath &p) const

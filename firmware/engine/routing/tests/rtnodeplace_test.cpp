@@ -75,19 +75,6 @@ class NodePlaceTest : public RouteSearchFixture {
         EXPECT_EQ(rtitinerary_getDestination(0, &held), 1);
         return held;
     }
-
-    // Runs a journey from `start` through the itinerary; the final status.
-    int journey(const RouteOptions &opts, const RoadLocation &start, std::initializer_list<RoadLocation> stops)
-    {
-        rtitinerary_clear();
-        for (const RoadLocation &l : stops) rtitinerary_append(&l);
-        JourneyCalc calc;
-        rtjourneycalc_init(&calc);
-        if (rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, &start, 0, rtapibase_getJourney()) != 0) return -99;
-        int s = 1;
-        while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, 1000);
-        return s;
-    }
 };
 
 enum Role { START, DESTINATION, STOP, STANDING };

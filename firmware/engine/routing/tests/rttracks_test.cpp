@@ -110,19 +110,6 @@ class TrackTest : public RouteSearchFixture {
         int node = p.metres == 0 ? own.end1 : own.end2;
         return {segment, node == s.end1 ? 0u : s.length, node == s.end2 ? 0u : s.length};
     }
-    // The journey in slices of `iterations`; the final status.
-    int journey(const RouteOptions &opts, const RoadLocation &start, const std::vector<RoadLocation> &stops,
-                uint32_t iterations)
-    {
-        rtitinerary_clear();
-        for (const RoadLocation &l : stops) rtitinerary_append(&l);
-        JourneyCalc calc;
-        rtjourneycalc_init(&calc);
-        if (rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, &start, 0, rtapibase_getJourney()) != 0) return -99;
-        int s = 1;
-        while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, iterations);
-        return s;
-    }
     // Each leg against the exact oracle, a leg after a stop read as the car came in; the segments
     // driven in order and the total cost (UINT64_MAX when a leg has no route).
     uint64_t check(const RouteOptions &opts, const RoadLocation &start, const std::vector<RoadLocation> &stops,

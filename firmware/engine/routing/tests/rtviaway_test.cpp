@@ -124,17 +124,6 @@ class ViaWayTest : public RouteSearchFixture {
         l.number = p.arrived ? 0 : -1;
         return l;
     }
-    int journey(const RouteOptions &opts, const RoadLocation &start, const std::vector<RoadLocation> &stops)
-    {
-        rtitinerary_clear();
-        for (const RoadLocation &l : stops) rtitinerary_append(&l);
-        JourneyCalc calc;
-        rtjourneycalc_init(&calc);
-        if (rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, &start, 0, rtapibase_getJourney()) != 0) return -99;
-        int s = 1;
-        while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, 1000);
-        return s;
-    }
     // The journey's legs checked against the oracle, each leg after a stop read as the car came
     // in; the segments driven in order and the total cost.
     uint64_t run(const Case &c, const RouteOptions &opts, std::vector<uint32_t> *driven)
