@@ -332,7 +332,7 @@ TEST_F(MapUpdateBentRoad, ARouteFromAFixBeforeTheLockStartsWhereTheCarStands)
     int second = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        char time[16];
+        char time[24]; // room for any int the compiler cannot rule out
         std::snprintf(time, sizeof time, "1001%02d.000", second++);
         host_gpsFeed(rmcAt(at.x, at.y, c.knots, true, c.course, time), host_elapsedMs() + 1);
         runFor(1000);
