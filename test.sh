@@ -16,7 +16,9 @@ if [[ "${KX_RELEASE_CHECK:-0}" == "1" ]]; then
   cmake --build build/release-check --parallel "$(nproc)" --target kx_sim Trailon_Desktop ostrabel kx_langlib
 fi
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+# Ten frames of each allocation's stack are enough to find it in a report; the default thirty
+# cost the desktop's suites about a sixth of their time, spent recording every allocation.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:malloc_context_size=10}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/setup/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
