@@ -136,6 +136,34 @@ bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last)
     return last != "." && last != "..";
 }
 
+// The host path of a unit path whose every component exists in the case it is written in, with
+// one stat: what the walk below finds for it, without a stat and a path object per component (the
+// voice file is opened again for each phrase spoken).
+bool exactPath(const char *unitPath, std::string &path)
+{
+    if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
+    const char *rest = unitPath;
+    path = driveRoot(rest);
+    if (path.empty()) return false;
+    bool any = false;
+    for (const char *p = rest; *p;) {
+        if (*p == '\\' || *p == '/') {
+            ++p;
+            continue;
+        }
+        const char *end = p;
+        while (*end && *end != '\\' && *end != '/') ++end;
+        const size_t length = static_cast<size_t>(end - p);
+        if ((length == 1 && p[0] == '.') || (length == 2 && p[0] == '.' && p[1] == '.')) return false;
+        if (path.back() != '/') path += '/';
+        path.append(p, length);
+        any = true;
+        p = end;
+    }
+    struct stat st;
+    return any && ::stat(path.c_str(), &st) == 0;
+}
+
 OpenFile *openOf(OsWord handle)
 {
     if (handle < 1 || handle > kMaxOpenFiles || s_storage.files[handle - 1].stream == nullptr) return nullptr;
@@ -424,6 +452,8 @@ void hostfs_reset()
 
 std::string host_resolvePath(const char *unitPath, bool mustExist)
 {
+    std::string exact;
+    if (exactPath(unitPath, exact)) return exact;
     fs::path folder;
     std::string last;
     if (!resolveFolder(unitPath, folder, last)) return "";
