@@ -1,6 +1,7 @@
 // Tests of the simulated unit: screen PNGs at both depths, events in time order with releases,
 // time limits and auto-advance, GPS bytes waiting for their time, and paths within the drives.
 #include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
 
 #include "platform/host/headless/unitfixture.h"
 
@@ -134,6 +135,20 @@ TEST_F(HostUnitTest, PathsInTheirOwnCaseResolveAsAnyOther)
     EXPECT_EQ(host_resolvePath("b:\\korvex\\maps\\x.dat", true), "");
     host_setCardPresent(true);
     EXPECT_EQ(host_resolvePath("b:\\korvex\\maps\\x.dat", true), hostPath('b', "korvex/maps/x.dat").string());
+}
+
+// A folder opens for reading on the host; on the unit it opens in no mode and takes no handle.
+TEST_F(HostUnitTest, FoldersOpenAsNoFile)
+{
+    writeFile('a', "korvex/sound/x.dat", "x");
+    for (const char *mode : {"rb", "r", "r+b", "wb", "ab", "w+b"}) {
+        for (const char *path : {"a:\\korvex\\sound", "a:\\KORVEX\\Sound", "a:\\korvex\\sound\\", "a:\\korvex"}) {
+            SCOPED_TRACE(std::string(path) + " " + mode);
+            EXPECT_EQ(os_fopen(path, mode), nullptr);
+        }
+    }
+    EXPECT_EQ(host_openFileCount(), 0);
+    EXPECT_EQ(readFile('a', "korvex/sound/x.dat"), "x");
 }
 
 } // namespace

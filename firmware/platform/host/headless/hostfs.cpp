@@ -189,8 +189,6 @@ OsWord openFile(const char *unitPath, const char *mode)
     bool reading = mode[0] == 'r';
     std::string path = host_resolvePath(unitPath, reading);
     if (path.empty()) return 0;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return 0;
     for (int i = 0; i < s_storage.openLimit; ++i) {
         OpenFile &open = s_storage.files[i];
         if (open.stream != nullptr) continue;
@@ -200,6 +198,13 @@ OsWord openFile(const char *unitPath, const char *mode)
         open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
         struct stat st;
         if (fstat(fileno(open.stream), &st) == 0) {
+            // A folder opens for reading on the host, never on the unit (asked here, not by a
+            // stat before the open: a stat more per phrase spoken).
+            if (S_ISDIR(st.st_mode)) {
+                std::fclose(open.stream);
+                open = OpenFile{};
+                return 0;
+            }
             open.device = st.st_dev;
             open.inode = st.st_ino;
         }
