@@ -46,6 +46,8 @@ struct Due {
     bool picture; // the screen as PNG instead of the state
 };
 std::vector<Due> s_due;
+// The earliest time in s_due: the main loop polls every pass, a script schedules hundreds of dumps.
+uint64_t s_nextDue = UINT64_MAX;
 
 const char *nameOf(int id)
 {
@@ -326,8 +328,16 @@ void statedump_writeShownTexts(std::FILE *out)
     controls(out, true);
 }
 
-void statedump_schedule(uint64_t ms, const std::string &path) { s_due.push_back({ms, path, false}); }
-void statedump_scheduleScreenshot(uint64_t ms, const std::string &path) { s_due.push_back({ms, path, true}); }
+void statedump_schedule(uint64_t ms, const std::string &path)
+{
+    s_due.push_back({ms, path, false});
+    s_nextDue = std::min(s_nextDue, ms);
+}
+void statedump_scheduleScreenshot(uint64_t ms, const std::string &path)
+{
+    s_due.push_back({ms, path, true});
+    s_nextDue = std::min(s_nextDue, ms);
+}
 
 static void writeDue(const Due &d)
 {
@@ -338,11 +348,14 @@ static void writeDue(const Due &d)
 void statedump_poll()
 {
     uint64_t now = host_elapsedMs();
+    if (now < s_nextDue) return;
+    s_nextDue = UINT64_MAX;
     for (auto it = s_due.begin(); it != s_due.end();) {
         if (it->ms <= now) {
             writeDue(*it);
             it = s_due.erase(it);
         } else {
+            s_nextDue = std::min(s_nextDue, it->ms);
             ++it;
         }
     }
@@ -352,10 +365,12 @@ void statedump_flush()
 {
     for (const Due &d : s_due) writeDue(d);
     s_due.clear();
+    s_nextDue = UINT64_MAX;
 }
 
 void statedump_reset()
 {
     s_due.clear();
+    s_nextDue = UINT64_MAX;
     s_writers.clear();
 }

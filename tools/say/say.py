@@ -28,6 +28,16 @@ def phrase_numbers(tool, language, prompt):
     return [int(n) for n in out.split()]
 
 
+def phrase_numbers_of(tool, prompts):
+    """The phrase numbers of each (LANGUAGE, PROMPT) in PROMPTS, from one run of kx_sayphrases."""
+    lines = "".join(" ".join(str(a) for a in [language] + list(prompt)) + "\n" for language, prompt in prompts)
+    out = subprocess.run([tool, "-"], input=lines, check=True, capture_output=True, text=True).stdout
+    said = out.split("\n")[:-1]
+    if len(said) != len(prompts):
+        raise RuntimeError("kx_sayphrases answered %d of %d prompts" % (len(said), len(prompts)))
+    return [[int(n) for n in line.split()] for line in said]
+
+
 def words(language, numbers):
     """The recorded words of each number, as the voice generator speaks them; None where it has none."""
     table = VOICES[language][3]

@@ -3,6 +3,7 @@
 //   kx_sayphrases LANG prepare DISTANCE EXIT DIR STYLE TYPE GRADE FLAGS
 //   kx_sayphrases LANG far DISTANCE STYLE TYPE
 //   kx_sayphrases LANG uturn
+//   kx_sayphrases -      (prompts from stdin, one a line as LANG NAME ARGS..., a line of numbers each)
 // The prompt is built on a voice whose sample k is the byte k, so the PCM buffer tells them.
 #include "engine/language/la.h"
 #include "phraseunit.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,27 +44,46 @@ const Prompt kPrompts[] = {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kx_sayphrases LANG now|prepare|far|uturn ARGS (see the source)\n");
+    std::fprintf(stderr, "usage: kx_sayphrases LANG now|prepare|far|uturn ARGS (see the source), or - for lines of them\n");
     return 2;
+}
+
+// One prompt on a unit of its own, as a run of its own would build it: 0, 1 (the unit failed) or
+// 2 (not a prompt).
+int say(const std::vector<const char *> &words)
+{
+    if (words.size() < 2) return usage();
+    const Prompt *prompt = nullptr;
+    for (const Prompt &p : kPrompts)
+        if (std::strcmp(p.name, words[1]) == 0) prompt = &p;
+    if (prompt == nullptr || words.size() != 2u + static_cast<size_t>(prompt->args)) return usage();
+    long args[9] = {};
+    for (int i = 0; i < prompt->args; ++i) args[i] = std::strtol(words[2 + static_cast<size_t>(i)], nullptr, 0);
+
+    PhraseUnit unit("kxsay");
+    os_clearPcm();
+    la_setLanguage(std::atoi(words[0]));
+    prompt->speak(args);
+    if (unit.ok) PhraseUnit::print();
+    std::printf("\n");
+    return unit.ok ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) return usage();
-    const Prompt *prompt = nullptr;
-    for (const Prompt &p : kPrompts)
-        if (std::strcmp(p.name, argv[2]) == 0) prompt = &p;
-    if (prompt == nullptr || argc != 3 + prompt->args) return usage();
-    long args[9] = {};
-    for (int i = 0; i < prompt->args; ++i) args[i] = std::strtol(argv[3 + i], nullptr, 0);
-
-    PhraseUnit unit("kxsay");
-    os_clearPcm();
-    la_setLanguage(std::atoi(argv[1]));
-    prompt->speak(args);
-    if (unit.ok) PhraseUnit::print();
-    std::printf("\n");
-    return unit.ok ? 0 : 1;
+    if (argc != 2 || std::strcmp(argv[1], "-") != 0) return say(std::vector<const char *>(argv + 1, argv + argc));
+    // Many prompts in one run: a run each was most of a voice check's time under the sanitizers.
+    int status = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        std::vector<const char *> words;
+        for (char *word = std::strtok(line, " \t\r\n"); word != nullptr; word = std::strtok(nullptr, " \t\r\n"))
+            words.push_back(word);
+        const int said = say(words);
+        if (said == 2) return 2;
+        if (said != 0) status = 1;
+    }
+    return status;
 }

@@ -1,6 +1,7 @@
 // Tests of the simulated unit: screen PNGs at both depths, events in time order with releases,
 // time limits and auto-advance, GPS bytes waiting for their time, and paths within the drives.
 #include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
 
 #include "platform/host/headless/unitfixture.h"
 
@@ -96,6 +97,58 @@ TEST_F(HostUnitTest, UnitPathsResolveWithinTheDrives)
     EXPECT_EQ(host_resolvePath("a:\\korvex\\..\\..\\etc\\passwd", true), "");
     EXPECT_EQ(host_resolvePath("c:\\x", false), "");
     EXPECT_EQ(host_resolvePath("a:\\korvex\\new.dat", false), hostPath('a', "Korvex/new.dat").string());
+}
+
+// A path written in the case of every component is found in one step; it must resolve as the walk
+// through the components does, separators, dot names and missing parts alike.
+TEST_F(HostUnitTest, PathsInTheirOwnCaseResolveAsAnyOther)
+{
+    writeFile('a', "korvex/sound/USFEM.DAT", "x");
+    writeFile('a', "korvex/sound/usfem.dat", "y"); // a twin in another case, as a case-keeping host allows
+    const std::string tooLong = "a:\\korvex\\sound\\" + std::string(120, 'x');
+    struct Case {
+        const char *unitPath;
+        bool mustExist;
+        const char *expected; // on drive a; nullptr: refused
+    } cases[] = {
+        {"a:\\korvex\\sound\\USFEM.DAT", true, "korvex/sound/USFEM.DAT"},
+        {"a:\\korvex\\sound\\usfem.dat", true, "korvex/sound/usfem.dat"},
+        {"korvex/sound/USFEM.DAT", true, "korvex/sound/USFEM.DAT"},
+        {"A:/korvex//sound\\\\USFEM.DAT", true, "korvex/sound/USFEM.DAT"},
+        {"a:\\korvex\\sound\\", true, "korvex/sound"},
+        {"a:\\korvex\\sound\\NEW.DAT", false, "korvex/sound/NEW.DAT"},
+        {"a:\\korvex\\sound\\NEW.DAT", true, nullptr},
+        {"a:\\korvex\\.\\sound\\USFEM.DAT", true, nullptr},
+        {"a:\\korvex\\sound\\..\\sound\\USFEM.DAT", true, nullptr},
+        {"a:\\korvex\\sound\\.", true, nullptr},
+        {"a:\\korvex\\sound\\USFEM.DAT\\x", false, nullptr},
+        {"a:\\", true, nullptr},
+        {"c:\\korvex\\sound\\USFEM.DAT", true, nullptr},
+        {tooLong.c_str(), false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unitPath);
+        EXPECT_EQ(host_resolvePath(c.unitPath, c.mustExist), c.expected ? hostPath('a', c.expected).string() : "");
+    }
+    host_setCardPresent(false);
+    writeFile('b', "korvex/maps/x.dat", "z");
+    EXPECT_EQ(host_resolvePath("b:\\korvex\\maps\\x.dat", true), "");
+    host_setCardPresent(true);
+    EXPECT_EQ(host_resolvePath("b:\\korvex\\maps\\x.dat", true), hostPath('b', "korvex/maps/x.dat").string());
+}
+
+// A folder opens for reading on the host; on the unit it opens in no mode and takes no handle.
+TEST_F(HostUnitTest, FoldersOpenAsNoFile)
+{
+    writeFile('a', "korvex/sound/x.dat", "x");
+    for (const char *mode : {"rb", "r", "r+b", "wb", "ab", "w+b"}) {
+        for (const char *path : {"a:\\korvex\\sound", "a:\\KORVEX\\Sound", "a:\\korvex\\sound\\", "a:\\korvex"}) {
+            SCOPED_TRACE(std::string(path) + " " + mode);
+            EXPECT_EQ(os_fopen(path, mode), nullptr);
+        }
+    }
+    EXPECT_EQ(host_openFileCount(), 0);
+    EXPECT_EQ(readFile('a', "korvex/sound/x.dat"), "x");
 }
 
 } // namespace

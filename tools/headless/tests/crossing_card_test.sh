@@ -51,17 +51,15 @@ PY
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
     --gps-line-ms 0 --run-ms 36500 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
   # Each dump's route state, the route's metres and the top bar, each change once.
-  seen=$(for ((t = 19000; t <= 36000; t += 500)); do
-    printf '%s/%s/%s\n' "$(sed -n 's/^map.routeState //p' "$work/$name-$t.txt")" \
-      "$(sed -n 's/^map.route.metres //p' "$work/$name-$t.txt")" \
-      "$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-$t.txt")"
-  done | uniq | tr '\n' ';')
+  dumps=()
+  for ((t = 19000; t <= 36000; t += 500)); do dumps+=("$work/$name-$t.txt"); done
+  rows=$(dump_rows / '# map.routeState map.route.metres text:IDI_NEXTSTREETLABEL' "${dumps[@]}")
+  seen=$(cut -d/ -f2- <<<"$rows" | uniq | tr '\n' ';')
   has "$name-20000" 'map.routeState 1'
   has "$name-36000" 'map.routeState 1'
-  for ((t = 19000; t <= 36000; t += 500)); do
-    metres=$(sed -n 's/^map.route.metres //p' "$work/$name-$t.txt")
+  while IFS=/ read -r t _ metres _; do
     [[ -z $metres ]] || ((metres > round)) || fail "$name: a route of $metres m at $t ms goes through the ban: $seen"
-  done
+  done <<<"$rows"
   echo "$name: $seen"
 done <<<"$cases"
 echo "crossing card: ok"

@@ -19,8 +19,9 @@ printf '[Guide]\r\nVoiceScheme=UKFEM.DAT\r\n' >>"$work/unit/a/config.ini"
   for ((ms = 20000; ms < 60000; ms += 500)); do echo "$ms state DIR/drive-$ms.txt"; done
   echo "60000 state DIR/drive-end.txt"; } | run drive 60500 --gps "$work/fix.nmea" --gps-line-ms 0 --step-ms 20
 
-bars=$(for f in $(ls "$work"/drive-[0-9]*.txt | sort -t- -k2 -n); do
-  sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$f"; done | uniq | tr '\n' ';')
+dumps=()
+for ((ms = 20000; ms < 60000; ms += 500)); do dumps+=("$work/drive-$ms.txt"); done
+bars=$(dump_rows '' 'text:IDI_NEXTSTREETLABEL' "${dumps[@]}" | sed '/^$/d' | uniq | tr '\n' ';')
 [[ $bars == *"RIGHT: D52/AVENUE PAUL DOUMER;"* ]] || fail "the turn at the mini roundabout not shown: $bars"
 # Each prompt's phrases: the right turn is said with "at the roundabout", in preparation and now.
 said=$(grep -a '^speech ' "$work/drive-end.txt" | cut -d' ' -f4- | tr '\n' ';')

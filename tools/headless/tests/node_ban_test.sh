@@ -92,10 +92,10 @@ PY
   for ((t = 12000; t <= 45000; t += 500)); do echo "$t state $work/stop-$t.txt"; done; } | run stop 45500
 has stop-15000 'map.routeState 1' 'map.leg 0 2'
 # The top bar's text and turn image at each dump, in order, each change once.
-for ((t = 12000; t <= 45000; t += 500)); do
-  printf '%s|%s\n' "$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/stop-$t.txt")" \
-    "$(sed -n 's/^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L \([0-9]*\) shown$/\1/p' "$work/stop-$t.txt")"
-done | uniq >"$work/stop.tl"
+dumps=()
+for ((t = 12000; t <= 45000; t += 500)); do dumps+=("$work/stop-$t.txt"); done
+dump_rows '|' 'text:IDI_NEXTSTREETLABEL image:IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L' "${dumps[@]}" |
+  uniq >"$work/stop.tl"
 grep -qE '^PERFORM A LEGAL U-TURN\|1[01]$' "$work/stop.tl" ||
   fail "stop: no U-turn shown at the stop: $(tr '\n' ';' <"$work/stop.tl")"
 said=$(sed -n 's/^speech [0-9]* 1 //p' "$work/stop-45000.txt")

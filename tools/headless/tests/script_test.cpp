@@ -1,9 +1,11 @@
 // The scenario scripts: receiver logs are paced one receiver cycle per second, whatever
 // comment lines they open with.
 #include "script.h"
+#include "statedump.h"
 
 #include "platform/host/headless/unitfixture.h"
 
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -89,6 +91,48 @@ TEST_F(Script, TouchesCarryTheirPositions)
         {3, 140, -42},  {3, 150, -40},  {4, 150, -40},  {1, 319, -239}, {2, 319, -239}, {4, 319, -239},
     };
     EXPECT_EQ(got, expected);
+}
+
+// Dumps are written at the first poll at or after their time, whatever order they were
+// scheduled in, one scheduled later for an earlier time included; each holds the time it was
+// written at.
+TEST_F(Script, StateDumpsAreWrittenWhenDue)
+{
+    statedump_reset();
+    auto dump = [&](const char *name) { return hostPath('a', name).string(); };
+    auto written = [&](const char *name) {
+        std::ifstream in(dump(name));
+        std::string line;
+        return std::getline(in, line) ? line : std::string("-");
+    };
+    statedump_schedule(3000, dump("a.txt"));
+    statedump_schedule(1000, dump("b.txt"));
+    statedump_schedule(2000, dump("c.txt"));
+    statedump_schedule(1000, dump("d.txt"));
+    struct Step {
+        uint32_t ms;
+        const char *later; // scheduled at this step, for 100 ms on, before the poll
+        const char *a, *b, *c, *d, *e;
+    } steps[] = {
+        {999, nullptr, "-", "-", "-", "-", "-"},
+        {1000, nullptr, "-", "time 1000", "-", "time 1000", "-"},
+        {1500, nullptr, "-", "time 1000", "-", "time 1000", "-"},
+        {2400, "e.txt", "-", "time 1000", "time 2400", "time 1000", "-"},
+        {2500, nullptr, "-", "time 1000", "time 2400", "time 1000", "time 2500"},
+        {3100, nullptr, "time 3100", "time 1000", "time 2400", "time 1000", "time 2500"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.ms);
+        host_setMs(s.ms);
+        statedump_poll();
+        if (s.later) statedump_schedule(s.ms + 100, dump(s.later));
+        EXPECT_EQ(written("a.txt"), s.a);
+        EXPECT_EQ(written("b.txt"), s.b);
+        EXPECT_EQ(written("c.txt"), s.c);
+        EXPECT_EQ(written("d.txt"), s.d);
+        EXPECT_EQ(written("e.txt"), s.e);
+    }
+    statedump_reset();
 }
 
 } // namespace

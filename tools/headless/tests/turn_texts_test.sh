@@ -26,12 +26,9 @@ PY
   for ((ms = 20000; ms <= 400000; ms += 500)); do echo "$ms state DIR/trip-$ms.txt"; done; } |
   run trip 400500 --gps "$work/start.nmea" --gps-line-ms 0
 # One line per dump: time|top bar|status bar|leg.
-for f in $(ls "$work"/trip-*.txt | sort -t- -k2 -n); do
-  t=${f##*-}
-  printf '%s|%s|%s|%s\n' "${t%.txt}" \
-    "$(sed -n "s/^text $bar \"\(.*\)\" shown$/\1/p" "$f")" \
-    "$(sed -n "s/^text $status \"\(.*\)\" shown$/\1/p" "$f")" "$(sed -n 's/^map.leg //p' "$f")"
-done >"$work/trip.tl"
+dumps=()
+for ((ms = 20000; ms <= 400000; ms += 500)); do [[ ! -f $work/trip-$ms.txt ]] || dumps+=("$work/trip-$ms.txt"); done
+dump_rows '|' "# text:$bar text:$status map.leg" "${dumps[@]}" >"$work/trip.tl"
 seen() { grep -aq -- "$1" "$work/trip.tl" || fail "no '$1' on the way: $(cut -d'|' -f2 "$work/trip.tl" | uniq | tr '\n' ';')"; }
 seen '|FIRST EXIT: ROND-POINT CANTON|'
 seen '|THIRD EXIT: TUNNEL RAINIER III|'

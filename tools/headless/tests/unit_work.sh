@@ -41,3 +41,44 @@ monaco_work() {
   [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no $1 in $demo (build demo_unit): skipped"; exit 77; }
   work_folder "${2:-}"
 }
+# dump_rows SEP KEYS FILE...: one line per state dump, in the order given, of the values KEYS names
+# (space-separated) joined by SEP: "text:NAME" what a shown text control reads, "image:NAME" a shown
+# image's index, "#" the number that ends the dump's file name, any other key the rest of its line;
+# empty where the dump has none, lines apart where it has several. One pass over all the dumps: a
+# few forks per dump were most of a long script's time.
+dump_rows() {
+  local sep=$1 keys=$2
+  shift 2
+  (($#)) || return 0
+  LC_ALL=C awk -v sep="$sep" -v keys="$keys" '
+    BEGIN { n = split(keys, key, " ") }
+    function row(  i, out) {
+      out = ""
+      for (i = 1; i <= n; ++i) out = out (i > 1 ? sep : "") val[i]
+      print out
+    }
+    function put(i, v) { val[i] = count[i]++ ? val[i] "\n" v : v }
+    FNR == 1 {
+      if (NR > 1) row()
+      num = FILENAME
+      sub(/\.[^.\/]*$/, "", num)
+      num = match(num, /[0-9]+$/) ? substr(num, RSTART) : ""
+      for (i = 1; i <= n; ++i) { val[i] = ""; count[i] = 0; if (key[i] == "#") put(i, num) }
+    }
+    {
+      for (i = 1; i <= n; ++i) {
+        k = key[i]
+        if (k == "#") continue
+        if (k ~ /^text:/) {
+          p = "text " substr(k, 6) " \""
+          if (index($0, p) == 1 && length($0) >= length(p) + 7 && $0 ~ /" shown$/)
+            put(i, substr($0, length(p) + 1, length($0) - length(p) - 7))
+        } else if (k ~ /^image:/) {
+          p = "image " substr(k, 7) " "
+          if (index($0, p) == 1 && substr($0, length(p) + 1) ~ /^[0-9]* shown$/)
+            put(i, substr($0, length(p) + 1, length($0) - length(p) - 6))
+        } else if (index($0, k " ") == 1) put(i, substr($0, length(k) + 2))
+      }
+    }
+    END { if (NR > 0) row() }' "$@"
+}

@@ -33,29 +33,29 @@ def prompts(style, side):
 def check(tool, voices, language):
     voice = say.voice_file(voices, language)
     faults = []
-    for trip, stops in TRIPS:
-        for side, side_name in SIDES:
-            for stop, style in stops:
-                for what, args in prompts(style, side):
-                    numbers = say.phrase_numbers(tool, language, args)
-                    said = say.words(language, numbers)
-                    text = " ".join(w or "#%d" % n for n, w in zip(numbers, said))
-                    where = "%s, %s (%s), %s: %s" % (trip, stop, side_name, what, text)
-                    print("  " + where)
-                    if not numbers or None in said:
-                        faults.append("unrecorded phrase or nothing said: " + where)
-                    quiet = [n for n in numbers if len(say.samples(voice, [n])) <= FILLER]
-                    if quiet:
-                        faults.append("no recording for %s: %s" % (quiet, where))
-                    claims = arrivalwords.claims(language, text)
-                    if what != "then" and "arrival" not in claims:
-                        faults.append("no arrival said: " + where)
-                    if what != "now" and "reached" in claims:
-                        faults.append("reached before the place: " + where)
-                    if style == 9 and "destination" in claims:
-                        faults.append("the destination named at a waypoint: " + where)
-                    if style != 9 and "waypoint" in claims:
-                        faults.append("a waypoint named at the destination: " + where)
+    cases = [(trip, side, side_name, stop, style, what, args)
+             for trip, stops in TRIPS for side, side_name in SIDES for stop, style in stops
+             for what, args in prompts(style, side)]
+    spoken = say.phrase_numbers_of(tool, [(language, c[-1]) for c in cases])
+    for (trip, side, side_name, stop, style, what, args), numbers in zip(cases, spoken):
+        said = say.words(language, numbers)
+        text = " ".join(w or "#%d" % n for n, w in zip(numbers, said))
+        where = "%s, %s (%s), %s: %s" % (trip, stop, side_name, what, text)
+        print("  " + where)
+        if not numbers or None in said:
+            faults.append("unrecorded phrase or nothing said: " + where)
+        quiet = [n for n in numbers if len(say.samples(voice, [n])) <= FILLER]
+        if quiet:
+            faults.append("no recording for %s: %s" % (quiet, where))
+        claims = arrivalwords.claims(language, text)
+        if what != "then" and "arrival" not in claims:
+            faults.append("no arrival said: " + where)
+        if what != "now" and "reached" in claims:
+            faults.append("reached before the place: " + where)
+        if style == 9 and "destination" in claims:
+            faults.append("the destination named at a waypoint: " + where)
+        if style != 9 and "waypoint" in claims:
+            faults.append("a waypoint named at the destination: " + where)
     return faults
 
 

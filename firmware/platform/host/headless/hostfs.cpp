@@ -136,6 +136,34 @@ bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last)
     return last != "." && last != "..";
 }
 
+// The host path of a unit path whose every component exists in the case it is written in, with
+// one stat: what the walk below finds for it, without a stat and a path object per component (the
+// voice file is opened again for each phrase spoken).
+bool exactPath(const char *unitPath, std::string &path)
+{
+    if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
+    const char *rest = unitPath;
+    path = driveRoot(rest);
+    if (path.empty()) return false;
+    bool any = false;
+    for (const char *p = rest; *p;) {
+        if (*p == '\\' || *p == '/') {
+            ++p;
+            continue;
+        }
+        const char *end = p;
+        while (*end && *end != '\\' && *end != '/') ++end;
+        const size_t length = static_cast<size_t>(end - p);
+        if ((length == 1 && p[0] == '.') || (length == 2 && p[0] == '.' && p[1] == '.')) return false;
+        if (path.back() != '/') path += '/';
+        path.append(p, length);
+        any = true;
+        p = end;
+    }
+    struct stat st;
+    return any && ::stat(path.c_str(), &st) == 0;
+}
+
 OpenFile *openOf(OsWord handle)
 {
     if (handle < 1 || handle > kMaxOpenFiles || s_storage.files[handle - 1].stream == nullptr) return nullptr;
@@ -161,8 +189,6 @@ OsWord openFile(const char *unitPath, const char *mode)
     bool reading = mode[0] == 'r';
     std::string path = host_resolvePath(unitPath, reading);
     if (path.empty()) return 0;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return 0;
     for (int i = 0; i < s_storage.openLimit; ++i) {
         OpenFile &open = s_storage.files[i];
         if (open.stream != nullptr) continue;
@@ -172,6 +198,13 @@ OsWord openFile(const char *unitPath, const char *mode)
         open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
         struct stat st;
         if (fstat(fileno(open.stream), &st) == 0) {
+            // A folder opens for reading on the host, never on the unit (asked here, not by a
+            // stat before the open: a stat more per phrase spoken).
+            if (S_ISDIR(st.st_mode)) {
+                std::fclose(open.stream);
+                open = OpenFile{};
+                return 0;
+            }
             open.device = st.st_dev;
             open.inode = st.st_ino;
         }
@@ -424,6 +457,8 @@ void hostfs_reset()
 
 std::string host_resolvePath(const char *unitPath, bool mustExist)
 {
+    std::string exact;
+    if (exactPath(unitPath, exact)) return exact;
     fs::path folder;
     std::string last;
     if (!resolveFolder(unitPath, folder, last)) return "";
