@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,8 +274,18 @@ struct TTransfer {
     std::string setsKey, imageVersion; // an image's version, into unit.ini once it loaded
 };
 
+// The unit's folder and the files in it, built once per device while KX_UNIT_ROOT stays the same
+// (tests move it between units in one process).
+struct TUnitPaths {
+    bool built = false;
+    std::string root; // KX_UNIT_ROOT they were built from, empty: beside this library
+    fs::path folder, ini, plugged, resetting, counter, memory, card;
+    std::string cardPrefix; // card + "/": what a host path on the card starts with
+};
+
 struct TDevice {
     int32_t index = 0;
+    mutable TUnitPaths paths;
     std::string library; // lower-case name of the device-access library
     int32_t lockDepth = 0;
     bool connected = false;
@@ -291,6 +302,11 @@ struct TDevice {
 struct TState {
     bool session = false;
     std::string logFile;
+    // the log file stays open between calls; its identity tells when it was removed or replaced
+    TFd journal;
+    std::string journalPath;
+    dev_t journalDev = 0;
+    ino_t journalIno = 0;
     std::map<int32_t, TDevice> devices;
     int32_t nextHandle = 1;
 };
@@ -301,21 +317,79 @@ TState &state()
     return s;
 }
 
-fs::path unitRoot()
+const fs::path &besideLibrary()
 {
-    if (const char *env = std::getenv("KX_UNIT_ROOT"); env && *env)
-        return env;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&unitRoot), &info) && info.dli_fname)
-        return fs::path(info.dli_fname).parent_path() / "unitsim";
-    return "unitsim";
+    static const fs::path folder = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<const void *>(&besideLibrary), &info) && info.dli_fname)
+            return fs::path(info.dli_fname).parent_path() / "unitsim";
+        return fs::path("unitsim");
+    }();
+    return folder;
 }
 
-fs::path unitFolder(int32_t index) { return unitRoot() / ("unit" + std::to_string(index)); }
+const char *unitRootSetting()
+{
+    const char *env = std::getenv("KX_UNIT_ROOT");
+    return env && *env ? env : "";
+}
 
-bool plugged(const TDevice &d) { return fs::exists(unitFolder(d.index) / "plugged"); }
+fs::path unitRoot()
+{
+    const char *root = unitRootSetting();
+    return *root ? fs::path(root) : besideLibrary();
+}
 
-TIni unitIni(const TDevice &d) { return TIni(unitFolder(d.index) / "unit.ini"); }
+const TUnitPaths &pathsOf(const TDevice &d)
+{
+    TUnitPaths &p = d.paths;
+    const char *root = unitRootSetting();
+    if (p.built && p.root == root)
+        return p;
+    p.built = true;
+    p.root = root;
+    p.folder = unitRoot() / ("unit" + std::to_string(d.index));
+    p.ini = p.folder / "unit.ini";
+    p.plugged = p.folder / "plugged";
+    p.resetting = p.folder / "resetting";
+    p.counter = p.folder / kUnitCallCounter;
+    p.memory = p.folder / "a";
+    p.card = p.folder / "b";
+    p.cardPrefix = p.card.string() + "/";
+    return p;
+}
+
+bool present(const fs::path &file)
+{
+    struct stat st{};
+    return ::stat(file.c_str(), &st) == 0;
+}
+
+bool plugged(const TDevice &d) { return present(pathsOf(d).plugged); }
+
+// unit.ini as read once in the entry point being served: each call starts with a fresh read (a
+// test may rewrite the file between any two calls), and a write of the library's own drops it.
+thread_local uint64_t callSerial = 0;
+struct TIniOfCall {
+    uint64_t serial = 0;
+    std::string file;
+    std::optional<TIni> ini;
+};
+thread_local TIniOfCall iniOfCall;
+
+TIni unitIni(const TDevice &d)
+{
+    const fs::path &file = pathsOf(d).ini;
+    TIniOfCall &kept = iniOfCall;
+    if (!kept.ini || kept.serial != callSerial || kept.file != file.native()) {
+        kept.ini.emplace(file);
+        kept.serial = callSerial;
+        kept.file = file.native();
+    }
+    return *kept.ini;
+}
+
+void forgetUnitIni() { iniOfCall.ini.reset(); }
 
 const char *currentCall = ""; // the entry point being served, for the call counter
 
@@ -325,7 +399,7 @@ const char *currentCall = ""; // the entry point being served, for the call coun
 // back for the call that many lines later (a slip); without, it stays out until plugged again.
 void countCall(const TDevice &d)
 {
-    const fs::path counter = unitFolder(d.index) / kUnitCallCounter;
+    const fs::path &counter = pathsOf(d).counter;
     const TFd out{::open(counter.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
     if (!out)
         return;
@@ -368,10 +442,10 @@ void countCall(const TDevice &d)
         known = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, calls + 1};
     std::error_code ec;
     if (calls + 1 == cut) {
-        fs::remove(unitFolder(d.index) / "plugged", ec);
-        fs::remove(unitFolder(d.index) / "resetting", ec); // a unit pulled while it resets stays away
+        fs::remove(pathsOf(d).plugged, ec);
+        fs::remove(pathsOf(d).resetting, ec); // a unit pulled while it resets stays away
     } else if (slip > 0 && calls + 1 == cut + slip) {
-        std::ofstream(unitFolder(d.index) / "plugged");
+        std::ofstream(pathsOf(d).plugged);
     }
 }
 
@@ -382,6 +456,7 @@ public:
     {
         args = std::to_string(handle);
         currentCall = name;
+        ++callSerial;
     }
     TJournal &arg(const std::string &s)
     {
@@ -395,7 +470,7 @@ public:
     }
     int32_t result(int32_t r)
     {
-        const TState &s = state();
+        TState &s = state();
         if (!s.logFile.empty()) {
             int depth = 0;
             if (auto it = s.devices.find(handle); it != s.devices.end())
@@ -403,13 +478,32 @@ public:
             // one write of the whole line: no stream buffer made and dropped at every call
             const std::string line = std::string(name) + "(" + args + ") = " + std::to_string(r) + " [lock "
                 + std::to_string(depth) + "]\n";
-            if (const TFd f{::open(s.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)})
-                (void)!::write(f.get(), line.data(), line.size());
+            if (const int fd = journalFile(s); fd >= 0)
+                (void)!::write(fd, line.data(), line.size());
         }
         return r;
     }
 
 private:
+    // The open log file, opened again when the session names another or the one at its path is
+    // not the one held open (removed or replaced since the last call).
+    static int journalFile(TState &s)
+    {
+        struct stat st{};
+        if (s.journal && s.journalPath == s.logFile && ::stat(s.logFile.c_str(), &st) == 0
+            && st.st_dev == s.journalDev && st.st_ino == s.journalIno)
+            return s.journal.get();
+        s.journal = TFd(::open(s.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+        s.journalPath = s.logFile;
+        if (!s.journal || ::fstat(s.journal.get(), &st) != 0) {
+            s.journal.reset();
+            return -1;
+        }
+        s.journalDev = st.st_dev;
+        s.journalIno = st.st_ino;
+        return s.journal.get();
+    }
+
     const char *name;
     int32_t handle;
     std::string args;
@@ -467,7 +561,7 @@ bool cardPresent(const TDevice &d) { return unitIni(d).num("Card", "Total", 0) >
 // "A:\x", "\x" -> memory; "B:\x", "\<card name>\x" -> card. Empty relative: the root.
 bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, std::string &relative)
 {
-    const fs::path unit = unitFolder(d.index);
+    const TUnitPaths &unit = pathsOf(d);
     std::string p = path;
     for (char &c : p)
         if (c == '/')
@@ -478,7 +572,7 @@ bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, 
             return false;
         if (drive == 'B' && !cardPresent(d))
             return false;
-        base = unit / (drive == 'A' ? "a" : "b");
+        base = drive == 'A' ? unit.memory : unit.card;
         relative = p.substr(2);
         return true;
     }
@@ -488,11 +582,11 @@ bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, 
     const std::string lp = lower(p);
     if (!card.empty() && cardPresent(d) && lp.compare(0, prefix.size(), prefix) == 0
         && (lp.size() == prefix.size() || lp[prefix.size()] == '\\')) {
-        base = unit / "b";
+        base = unit.card;
         relative = p.substr(prefix.size());
         return true;
     }
-    base = unit / "a";
+    base = unit.memory;
     relative = p;
     return true;
 }
@@ -573,7 +667,7 @@ long long areaTotal(const TIni &ini, bool card)
     return ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
 }
 
-fs::path areaFolder(const TDevice &d, bool card) { return unitFolder(d.index) / (card ? "b" : "a"); }
+const fs::path &areaFolder(const TDevice &d, bool card) { return card ? pathsOf(d).card : pathsOf(d).memory; }
 
 // The callers read unit.ini once and hand it on: a transfer reads the unit's state once.
 long long freeBytes(const TDevice &d, const TIni &ini, bool card)
@@ -583,8 +677,11 @@ long long freeBytes(const TDevice &d, const TIni &ini, bool card)
 
 bool onCard(const TDevice &d, const fs::path &host)
 {
-    const std::string card = areaFolder(d, true).string() + "/";
-    return (host.string() + "/").rfind(card, 0) == 0;
+    const std::string &card = pathsOf(d).cardPrefix;
+    const std::string &h = host.native();
+    // host + "/" starts with card + "/"
+    return h.size() + 1 >= card.size() && h.compare(0, card.size() - 1, card, 0, card.size() - 1) == 0
+        && (h.size() + 1 == card.size() || h[card.size() - 1] == '/');
 }
 
 // What a file or a folder with everything in it takes.
@@ -726,8 +823,10 @@ int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, i
     }
     const bool wasActive = t.active;
     advance(t);
-    if (wasActive && !t.active && t.exitCode == 0 && !t.setsKey.empty())
+    if (wasActive && !t.active && t.exitCode == 0 && !t.setsKey.empty()) {
         unitSetValue(unitRoot().string(), d->index, "Unit", t.setsKey, t.imageVersion);
+        forgetUnitIni();
+    }
     if (active) *active = t.active ? 1 : 0;
     if (fileBytes) *fileBytes = t.fileBytes;
     if (doneBytes) *doneBytes = t.doneBytes;
@@ -986,14 +1085,14 @@ KX_EXPORT int32_t PelladorConnect(int32_t h)
         return j.result(kNoDevice);
     countCall(*d);
     // a reset unit answers again after [Reset] AwayPolls connection attempts
-    const fs::path resetting = unitFolder(d->index) / "resetting";
+    const fs::path &resetting = pathsOf(*d).resetting;
     if (!plugged(*d) && fs::exists(resetting)) {
         long long left = 0;
         std::ifstream(resetting) >> left;
         std::error_code ec;
         if (left <= 1) {
             fs::remove(resetting, ec);
-            std::ofstream(unitFolder(d->index) / "plugged");
+            std::ofstream(pathsOf(*d).plugged);
         } else {
             std::ofstream(resetting, std::ios::trunc) << left - 1;
         }
@@ -1398,11 +1497,11 @@ KX_EXPORT int32_t PelladorGenericCommand(int32_t h, uint8_t command, int32_t a, 
         const long long away = unitIni(*d).num("Reset", "AwayPolls", 0);
         if (away != 0) {
             std::error_code ec;
-            fs::remove(unitFolder(d->index) / "plugged", ec);
+            fs::remove(pathsOf(*d).plugged, ec);
             d->connected = false;
         }
         if (away > 0)
-            std::ofstream(unitFolder(d->index) / "resetting", std::ios::trunc) << away;
+            std::ofstream(pathsOf(*d).resetting, std::ios::trunc) << away;
     }
     return j.result(ok(d));
 }

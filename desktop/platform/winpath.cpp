@@ -4,11 +4,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <dirent.h>
 #include <map>
-#include <vector>
-
-namespace fs = std::filesystem;
+#include <sys/stat.h>
 
 namespace winpath {
 namespace {
@@ -27,22 +26,37 @@ std::string lowerAscii(std::string_view s)
     return out;
 }
 
-std::vector<std::string> components(std::string_view path)
+// Calls f with each non-empty component between backslashes or slashes.
+template <typename F> void forEachComponent(std::string_view path, F f)
 {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '\\' || c == '/') {
-            if (!cur.empty())
-                parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '\\' && path[i] != '/')
+            continue;
+        if (i > start)
+            f(path.substr(start, i - start));
+        start = i + 1;
+    }
+}
+
+// The folder's entry named `name` without regard to case, empty when none.
+std::string entryWithoutCase(const std::string &folder, std::string_view name)
+{
+    const std::string want = lowerAscii(name);
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent *e = ::readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        if (lowerAscii(e->d_name) == want) {
+            found = e->d_name;
+            break;
         }
     }
-    if (!cur.empty())
-        parts.push_back(cur);
-    return parts;
+    ::closedir(dir);
+    return found;
 }
 
 // "root[,kind[,label]]"
@@ -121,36 +135,35 @@ void clearDriveRoots() { overrides().clear(); }
 
 std::string resolve(const std::string &hostBase, std::string_view relative)
 {
-    fs::path out = hostBase.empty() ? fs::path(".") : fs::path(hostBase);
+    // built as one string: called for every path of every simulated unit call
+    std::string out = hostBase.empty() ? std::string(".") : hostBase;
+    const auto append = [&out](std::string_view part) {
+        if (!out.empty() && out.back() != '/')
+            out += '/';
+        out += part;
+    };
     bool matching = true; // stop scanning once a component does not exist
-    for (const std::string &part : components(relative)) {
-        if (matching && part != "." && part != "..") {
-            std::error_code ec;
-            if (!fs::exists(out / part, ec)) {
-                std::string want = lowerAscii(part);
-                std::string found;
-                for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
-                    std::string name = it->path().filename().string();
-                    if (lowerAscii(name) == want) {
-                        found = name;
-                        break;
-                    }
-                }
-                if (found.empty())
-                    matching = false;
-                else {
-                    out /= found;
-                    continue;
-                }
-            }
+    forEachComponent(relative, [&](std::string_view part) {
+        if (!matching || part == "." || part == "..") {
+            append(part);
+            return;
         }
-        out /= part;
-    }
-    std::string s = out.string();
+        const size_t folderEnd = out.size();
+        append(part);
+        struct stat st{};
+        if (::stat(out.c_str(), &st) == 0)
+            return;
+        const std::string folder = out.substr(0, folderEnd);
+        out.resize(folderEnd);
+        const std::string found = entryWithoutCase(folder, part);
+        if (found.empty())
+            matching = false;
+        append(found.empty() ? part : std::string_view(found));
+    });
     // keep the caller's trailing separator: "B:\" is a folder
-    if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/') && (s.empty() || s.back() != '/'))
-        s += '/';
-    return s;
+    if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/') && (out.empty() || out.back() != '/'))
+        out += '/';
+    return out;
 }
 
 std::string hostPath(std::string_view path)
@@ -165,15 +178,14 @@ std::string hostPath(std::string_view path)
 bool escapesOrEmpty(std::string_view relative)
 {
     int depth = 0;
-    for (const std::string &part : components(relative)) {
-        if (part == "..") {
-            if (--depth < 0)
-                return true;
-        } else if (part != ".") {
+    bool escapes = false;
+    forEachComponent(relative, [&](std::string_view part) {
+        if (part == "..")
+            escapes = escapes || --depth < 0;
+        else if (part != ".")
             ++depth;
-        }
-    }
-    return depth <= 0;
+    });
+    return escapes || depth <= 0;
 }
 
 } // namespace winpath

@@ -37,6 +37,9 @@ TEST_F(WinPath, DriveLettersAndLetterCaseMapToExistingHostNames)
         {"b:\\korvex\\MAPS\\", root + "/korvex/Maps/"},
         {"B:\\korvex\\maps\\new\\File.txt", root + "/korvex/Maps/new/File.txt"}, // the rest stays as written
         {"b:", root},
+        {"B:/korvex//MAPS\\uk.dat", root + "/korvex/Maps/UK.dat"}, // either separator, doubled ones dropped
+        {"B:\\korvex\\.\\MAPS\\..\\maps\\UK.DAT", root + "/korvex/./Maps/../Maps/UK.dat"}, // dots kept
+        {"B:\\korvex\\maps\\uk.dat\\x", root + "/korvex/Maps/UK.dat/x"}, // a file is no folder to look in
     };
     for (const Case &c : cases)
         EXPECT_EQ(winpath::hostPath(c.windows), c.host) << c.windows;
