@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -546,9 +547,15 @@ void TOrb4::RenderPicture()
         FCanvas->SetSize(c.width(), c.height(), FCanvas->TargetDpi());
     FPainting = true;
     FInterrupted = false;
-    // a frame that fails leaves the last good picture on screen
-    const QImage previous = FCanvas->BackBuffer().copy();
-    QPainter painter(&FCanvas->BackBuffer());
+    // a frame that fails leaves the last good picture on screen: the frame is drawn into the
+    // spare buffer, the last one kept aside until it stands
+    QImage &back = FCanvas->BackBuffer();
+    if (FSpare.size() != back.size() || FSpare.format() != back.format())
+        FSpare = QImage(back.size(), back.format());
+    std::swap(FSpare, back);
+    if (!BackgroundImage.isNull()) // a picture may let what lies below show through
+        std::memcpy(back.bits(), FSpare.constBits(), size_t(back.sizeInBytes()));
+    QPainter painter(&back);
     TOrbPainterBackend backend(&painter);
     FCanvas->BeginBuffered(&backend);
     try {
@@ -556,8 +563,7 @@ void TOrb4::RenderPicture()
     } catch (...) {
         FCanvas->EndBuffered(nullptr);
         painter.end();
-        if (previous.size() == FCanvas->BackBuffer().size())
-            FCanvas->BackBuffer() = previous;
+        std::swap(FSpare, FCanvas->BackBuffer());
         FPainting = false;
         throw;
     }

@@ -168,6 +168,7 @@ private:
     QScrollBar *FHBar, *FVBar;
     int64_t FCacheTotal = 0;
     int32_t FCacheTick = 0;
+    QImage FSpare; // the picture before the frame being drawn
     bool FOutOfDate = true, FPainting = false, FInterrupted = false, FRenderToCanvas = false, FRenderPosted = false,
          FRenderFailed = false, FPaintFailed = false, FDoubleClicked = false;
     // Runs a drawing step of the event loop; false when it failed (reported through
