@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <filesystem>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -177,27 +178,43 @@ struct TFolderCopy {
         QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) c.folders << it.next().mid(root.size());
         AddSnapshot(c.files, QString(), root);
-        // the cable and the journal are the harness's to set
-        c.files.remove(QStringLiteral("/") + QLatin1String(kUnitCallCounter));
-        c.files.remove(QStringLiteral("/plugged"));
+        for (const QString &own : harnessOwn()) c.files.remove(own);
         return c;
     }
+    // the cable and the journal are the harness's to set
+    static QStringList harnessOwn() { return {QStringLiteral("/") + QLatin1String(kUnitCallCounter), QStringLiteral("/plugged")}; }
     void putBack(const QString &root) const
     {
         QDir().mkpath(root);
-        const TFolderCopy now = of(root);
-        for (auto it = now.files.begin(); it != now.files.end(); ++it)
-            if (!files.contains(it.key())) QFile::remove(root + it.key());
-        QStringList extra = now.folders;
-        std::sort(extra.begin(), extra.end(), std::greater<>()); // the deepest first
-        for (const QString &folder : extra)
-            if (!folders.contains(folder)) QDir(root + folder).removeRecursively();
-        for (const QString &folder : folders) QDir().mkpath(root + folder);
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            if (now.files.value(it.key()) == it.value() && now.files.contains(it.key())) continue;
-            QFile f(root + it.key());
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(it.value());
+        QStringList extra;
+        QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next().mid(root.size());
+            if (it.fileInfo().isDir() ? !folders.contains(name) : !files.contains(name) && !harnessOwn().contains(name))
+                extra << name;
         }
+        std::sort(extra.begin(), extra.end(), std::greater<>()); // the deepest first
+        for (const QString &name : extra)
+            if (!QFile::remove(root + name)) QDir(root + name).removeRecursively();
+        for (const QString &folder : folders) QDir().mkpath(root + folder);
+        for (auto f = files.begin(); f != files.end(); ++f)
+            if (!sameBytes(root + f.key(), f.value())) {
+                QFile out(root + f.key());
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(f.value());
+            }
+    }
+    // Compared piece by piece: the tree is not held in memory twice.
+    static bool sameBytes(const QString &path, const QByteArray &kept)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() != kept.size()) return false;
+        char piece[65536];
+        for (qint64 at = 0; at < kept.size();) {
+            const qint64 got = f.read(piece, sizeof piece);
+            if (got <= 0 || std::memcmp(piece, kept.constData() + at, size_t(got)) != 0) return false;
+            at += got;
+        }
+        return f.read(piece, 1) == 0;
     }
 };
 
@@ -441,8 +458,9 @@ class CableCutWindow : public MapCDWindow {
         if (pull == TPull::Slip && op.asksAgain && kUnitReads.count(calls[size_t(cut - 1)])) {
             EXPECT_EQ(messages.all().toStdString(), dry.messages.toStdString())
                 << "a read that went unanswered once is asked again";
-            EXPECT_EQ(NeitherOldNorNew(snapshot(), after, after).join(", ").toStdString(), "");
-            EXPECT_EQ(snapshot().keys(), after.keys());
+            const TFileSnapshot now = snapshot();
+            EXPECT_EQ(NeitherOldNorNew(now, after, after).join(", ").toStdString(), "");
+            EXPECT_EQ(now.keys(), after.keys());
         }
         if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
             std::fprintf(stderr, "cut %d messages: %s\n", cut, messages.all().toUtf8().constData());
@@ -472,9 +490,10 @@ class CableCutWindow : public MapCDWindow {
         TMessageCollector rerun(op.driven);
         op.run(w);
         rerun.collectOpen(w);
-        EXPECT_EQ(NeitherOldNorNew(snapshot(), after, after).join(", ").toStdString(), "")
+        const TFileSnapshot finished = snapshot();
+        EXPECT_EQ(NeitherOldNorNew(finished, after, after).join(", ").toStdString(), "")
             << "run again it does not finish: " << rerun.all().toStdString();
-        EXPECT_EQ(snapshot().keys(), after.keys()) << "run again it does not finish: " << rerun.all().toStdString();
+        EXPECT_EQ(finished.keys(), after.keys()) << "run again it does not finish: " << rerun.all().toStdString();
     }
 
     TFolderCopy startUnit;
