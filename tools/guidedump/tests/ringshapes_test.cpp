@@ -22,6 +22,8 @@ using namespace placedrive;
 
 class RingShapes : public OsmCardDrive {};
 
+constexpr int kFerryPhrase = 68; // UK English: "take the ferry"
+
 // The ring's centre and the 8-bit heading of a ring node from it.
 int bearingFromCentre(const osmimport::OsmData &osm, int64_t node)
 {
@@ -128,6 +130,13 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         // Across the ferry it is boarded after the exit.
         bool ferry = std::string(c.card) == "ferryring.osm" && c.outMetres > 300;
         EXPECT_EQ(std::count(told.rows.begin(), told.rows.end(), "Enter ferry: BAC DU LAC"), ferry ? 1 : 0);
+        // And shown and said before the car is on board ("take the ferry", 68), where the
+        // unspoken exit it is boarded at stands.
+        EXPECT_EQ(std::count(told.shown.begin(), told.shown.end(), "Enter ferry: BAC DU LAC"), ferry ? 1 : 0);
+        bool ferrySaid = std::any_of(told.heard.begin(), told.heard.end(), [](const Heard &h) {
+            return !h.ids.empty() && h.ids.back() == kFerryPhrase;
+        });
+        EXPECT_EQ(ferrySaid, ferry);
         int entry = -1;
         for (int n = 0; n < enguide_getInstrCount(); ++n) {
             const GuideInstr *in = gdlist_getItem(enguide_getList(), n);
