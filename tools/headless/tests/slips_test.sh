@@ -10,7 +10,11 @@
 #   beside the lane counted as a driver going round counts them;
 # - a ring left by a ferry (Rond-Point du Port), simulated from Avenue du Sud to the island: the
 #   top bar shows "ENTER FERRY: BAC DU LAC" and "take the ferry" (68) is said before the car is
-#   on board.
+#   on board;
+# - a car that crept 20 m at 2 m/s the wrong way into a one-way (Rue Sens Unique, eastbound only)
+#   and stopped there, routed to a place the road's own way leads round to: "PERFORM A LEGAL
+#   U-TURN" shown and said (64) first, not the turn at the end behind it ("RIGHT: RUE EST"); a car
+#   that never moved 5 m inside it, its way unknown, is told that turn.
 # Usage: slips_test.sh KX_HEADLESS OSMIMPORT DEMO_UNIT RING_CARDS JUNCTION_EXTRACTS.
 # Skips (77) without the demo unit.
 set -euo pipefail
@@ -73,4 +77,51 @@ for ((t = 17000; t <= 60000; t += 1000)); do sed -n 's/^text IDI_NEXTSTREETLABEL
   uniq >"$work/ferry.tl"
 grep -qx 'ENTER FERRY: BAC DU LAC' "$work/ferry.tl" || fail "ferry: never shown: $(tr '\n' ';' <"$work/ferry.tl")"
 spoken ferry-60000 | grep -qx '68' || fail "ferry: 'take the ferry' never said: $(spoken ferry-60000 | tr '\n' ';')"
+# ---- A car that crept the wrong way into a one-way, and one that never moved there.
+cat >"$work/oneway.osm" <<'OSM'
+<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="slips_test">
+  <node id="1" version="1" lat="43.70000" lon="7.39900"/>
+  <node id="2" version="1" lat="43.70000" lon="7.40200"/>
+  <node id="3" version="1" lat="43.69800" lon="7.39900"/>
+  <node id="4" version="1" lat="43.69800" lon="7.40200"/>
+  <node id="5" version="1" lat="43.70200" lon="7.39900"/>
+  <node id="6" version="1" lat="43.70200" lon="7.40200"/>
+  <way id="11" version="1"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="oneway" v="yes"/><tag k="name" v="Rue Sens Unique"/></way>
+  <way id="12" version="1"><nd ref="4"/><nd ref="2"/><nd ref="6"/><tag k="highway" v="residential"/><tag k="name" v="Rue Est"/></way>
+  <way id="13" version="1"><nd ref="3"/><nd ref="1"/><nd ref="5"/><tag k="highway" v="residential"/><tag k="name" v="Rue Ouest"/></way>
+  <way id="14" version="1"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Rue du Sud"/></way>
+</osm>
+OSM
+# crept NAME MPS METRES: 6 s standing 5 m inside the one-way's east end, METRES west at MPS, then
+# standing (its course none); the route asked for at 30 s, the state 4 s on.
+crept() {
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  "$osmimport" "$work/oneway.osm" "$work/unit/b/korvex" >"$work/$1-import.log"
+  printf '[Guide]\r\nLanguageSelection=0\r\nVoiceScheme=UKFEM.DAT\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
+    >"$work/unit/a/config.ini"
+  PYTHONPATH="$here" python3 - "$work/$1.nmea" "$2" "$3" <<'PY'
+import sys, destfiles as d
+speed, metres = float(sys.argv[2]), float(sys.argv[3])
+east = 7.40200 - 5 / (111320 * 0.7224)  # 5 m inside the east end; a degree of longitude there
+fixes = [(east, 43.70000, 0.0, None)] * 6
+gone = 0.0
+while gone < metres:
+    gone += speed
+    fixes.append((east - gone / (111320 * 0.7224), 43.70000, speed, 270.0))
+fixes += [(fixes[-1][0], 43.70000, 0.0, None)] * 60
+d.track_log(sys.argv[1], fixes)
+PY
+  { echo "5000 hold enter"; keys 6000 2 enter; echo "30000 destination 7.39900,43.69900"; echo "34000 state $work/$1.txt"; } \
+    >"$work/$1.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms 34500 >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  has "$1" 'map.routeState 1' 'map.road "RUE SENS UNIQUE"'
+}
+crept wrong-way 2 20
+has wrong-way 'text IDI_NEXTSTREETLABEL "PERFORM A LEGAL U-TURN" shown'
+spoken wrong-way | grep -qE '^64( |$)' || fail "wrong-way: no U-turn said first: $(spoken wrong-way | tr '\n' ';')"
+crept never-moved 2 0
+has never-moved 'text IDI_NEXTSTREETLABEL "RIGHT: RUE EST" shown'
 echo "slips: ok"
