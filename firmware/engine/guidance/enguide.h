@@ -9,13 +9,13 @@
 
 constexpr int ENGUIDE_OPTIONS = 9;
 // Announcement options: 0 roundabout exits spoken, 1 name change at a bend, 2 onto a motorway,
-// 3 onto a ferry, 4 onto class 7, 5 onto unsealed, 6 onto toll; 7 and 8 unused.
+// 3 onto a ferry, 4 onto a private road, 5 onto unsealed, 6 onto toll; 7 and 8 unused.
 enum EnguideOption : int {
     ENGUIDE_OPT_ROUNDABOUT_EXITS = 0,
     ENGUIDE_OPT_NAME_CHANGE = 1,
     ENGUIDE_OPT_MOTORWAY = 2,
     ENGUIDE_OPT_FERRY = 3,
-    ENGUIDE_OPT_CLASS7 = 4,
+    ENGUIDE_OPT_PRIVATE = 4,
     ENGUIDE_OPT_UNSEALED = 5,
     ENGUIDE_OPT_TOLL = 6,
 };

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr uint8_t kDefaultOptions[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr uint8_t kDefaultOptions[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 1, 0, 0, 0, 0};
 constexpr int32_t kMergeWeak = 30, kMergeStraight = 80; // metres to the next instruction
 constexpr int kToldAtJunction = 3; // a ring entered, left, and the next ring entered, at one node
 constexpr int32_t kOnNode = 5; // metres: a place this close to a node is on it, as routing takes it
 
 GuideList s_list;
-uint8_t s_options[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
+uint8_t s_options[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 1, 0, 0, 0, 0};
 
 int32_t shapeLength(const SegmentShape &shape)
 {

@@ -46,6 +46,7 @@ struct Seg {
     bool unsealed() const { return form() == 1; }
     bool toll() const { return (s.attributes & FMT_SEG_TOLL) != 0; }
     bool roundabout() const { return (s.attributes & FMT_SEG_ROUNDABOUT) != 0; }
+    bool privateRoad() const { return (s.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK; }
 };
 
 struct Arms {
@@ -201,8 +202,10 @@ uint32_t attributeChanges(const Seg &from, const Seg &to)
 {
     uint32_t bits = 0;
     if (to.ferry() && !from.ferry() && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY)) bits |= GD_ATTR_FERRY;
-    if (enguide_getAnnounceOption(ENGUIDE_OPT_CLASS7) && to.roadClass() == 7 && from.roadClass() != 7)
-        bits |= GD_ATTR_CLASS7;
+    // Mend: a private road is one no car may enter at either end (class 7 is a track), else
+    // "Enter private road" was never told.
+    if (enguide_getAnnounceOption(ENGUIDE_OPT_PRIVATE) && to.privateRoad() && !from.privateRoad())
+        bits |= GD_ATTR_PRIVATE;
     if (enguide_getAnnounceOption(ENGUIDE_OPT_UNSEALED) && to.unsealed() && !from.unsealed()) bits |= GD_ATTR_UNSEALED;
     if (enguide_getAnnounceOption(ENGUIDE_OPT_TOLL) && to.toll() && !from.toll()) bits |= GD_ATTR_TOLL;
     if (from.motorway()) bits |= GD_ATTR_FROM_MOTORWAY;
@@ -290,6 +293,82 @@ uint32_t ringLeaving(const RoadNode &n, uint32_t node)
     return out;
 }
 
+constexpr int kOutlineWalk = 64; // ring segments: longer rings are taken as one
+
+// Of the ring segments a car may drive away from `node` on (of the ring `in` comes to it by, when
+// known), the outermost: the one the ring's turn reaches last. 0 when there is none.
+uint32_t outerRingPiece(uint32_t node, uint32_t in, int sense)
+{
+    RoadNode n;
+    if (!road_getNode(&n, node)) return 0;
+    uint32_t outer = 0;
+    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS; ++i) {
+        Seg s;
+        uint32_t c = n.segments[i];
+        if (c == in || !road_getSegment(&s.s, c) || !s.roundabout() || enguide_isOneWayFrom(&s.s, node) ||
+            enguide_isNoEntryFrom(&s.s, node) || (in != 0 && !enguide_isSameRing(in, c, node)))
+            continue;
+        // Turning anticlockwise the outside lies to the right: c is further out when outer lies
+        // anticlockwise of it.
+        if (outer == 0 || (sense > 0 ? enguide_isLeftOf(c, outer, node) : enguide_isLeftOf(outer, c, node))) outer = c;
+    }
+    return outer;
+}
+
+// The roads off a ring node a car may take away from it.
+int exitsAt(uint32_t node)
+{
+    RoadNode n;
+    if (!road_getNode(&n, node)) return 0;
+    int exits = 0, count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS; ++i) {
+        Seg s;
+        if (road_getSegment(&s.s, n.segments[i]) && !s.roundabout() && !enguide_isOneWayFrom(&s.s, node) &&
+            !enguide_isNoEntryFrom(&s.s, node))
+            ++exits;
+    }
+    return exits;
+}
+
+// The route leaves `node` on the ring segment at path index `index` + 1. Where that is a lane
+// across the ring (a turbo roundabout's inner lane, a ring piece across it), the roads off the
+// ring's outline between here and where the route comes back onto it are exits a driver passes
+// beside the lane and counts; driven along the outline itself, none.
+int exitsBesideLane(int leg, int index, uint32_t node, uint32_t ringIn, int sense)
+{
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (path == nullptr) return 0;
+    uint32_t outline[kOutlineWalk];
+    int nodes = 0;
+    uint32_t at = node, in = ringIn;
+    while (nodes < kOutlineWalk) {
+        uint32_t out = outerRingPiece(at, in, sense);
+        RoadSegment s;
+        if (out == 0 || !road_getSegment(&s, out)) return 0;
+        at = s.end1 == at ? s.end2 : s.end1;
+        if (at == node) break;
+        outline[nodes++] = at;
+        in = out;
+    }
+    if (nodes == kOutlineWalk) return 0;
+    at = node;
+    for (uint32_t k = static_cast<uint32_t>(index) + 1; k < path->segments->count; ++k) {
+        Seg s;
+        uint32_t segment = path->segments->items[k];
+        if (!road_getSegment(&s.s, segment) || !s.roundabout() || (s.s.end1 != at && s.s.end2 != at)) return 0;
+        at = s.s.end1 == at ? s.s.end2 : s.s.end1;
+        for (int p = 0; p < nodes; ++p) {
+            if (outline[p] != at) continue;
+            int passed = 0;
+            for (int q = 0; q < p; ++q) passed += exitsAt(outline[q]);
+            return passed;
+        }
+        if (at == node) return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 void enguide_startLeg() { s_roundabout = {}; }
@@ -362,7 +441,10 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     else if (s_roundabout.inside) {
         style = to.roundabout() && !otherRing ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
         // Every road off the ring here is an exit passed, not the node once.
-        if (style == GD_STYLE_CONTINUE) s_roundabout.exits += armsPassed(arms, node);
+        // A lane across the ring passes the outline's exits beside it: a driver counts them.
+        if (style == GD_STYLE_CONTINUE)
+            s_roundabout.exits += armsPassed(arms, node) +
+                                  exitsBesideLane(leg, index, node, fromSegment, ringSense(to, node, true));
     } else if (otherRing) style = GD_STYLE_ENTER_ROUNDABOUT;
     // Into that ring and out by that exit (else a driver at a roundabout was told a turn).
     else if (nodeRing != 0) style = GD_STYLE_ENTER_ROUNDABOUT;
@@ -398,21 +480,29 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
             s_roundabout.exits =
                 armsBefore(arms, node, ringSense(to, node, true), ringBack, from.roundabout() ? 0 : ringBack);
         }
+        if (!s_roundabout.again && to.roundabout())
+            s_roundabout.exits += exitsBesideLane(
+                leg, index, node, from.roundabout() && !otherRing ? fromSegment : enguide_getRingReturn(toSegment, node),
+                ringSense(to, node, true));
         break;
-    case GD_STYLE_LEAVE_ROUNDABOUT:
+    case GD_STYLE_LEAVE_ROUNDABOUT: {
         s_roundabout.inside = false;
         s_roundabout.again = otherRing || (ferryOffRing && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY));
         instr->attrChange &= ~GD_ATTR_FERRY;
+        int sense;
         if (nodeRing != 0) {
             Seg ring;
-            int sense = road_getSegment(&ring.s, nodeRing) ? ringSense(ring, node, true) : ringSense(from, node, false);
+            sense = road_getSegment(&ring.s, nodeRing) ? ringSense(ring, node, true) : ringSense(from, node, false);
             instr->exitCounter = static_cast<uint8_t>(armsBefore(arms, node, sense, 0));
         } else {
-            instr->exitCounter = static_cast<uint8_t>(
-                s_roundabout.exits + armsBefore(arms, node, ringSense(from, node, false), fromSegment));
+            sense = ringSense(from, node, false);
+            instr->exitCounter = static_cast<uint8_t>(s_roundabout.exits + armsBefore(arms, node, sense, fromSegment));
         }
-        instr->direction = leftHandTraffic(node) ? -1 : 1;
+        // Mend: the exit's side is the one the ring's own traffic turns away from, not the map's
+        // side of the road (a ring drawn anticlockwise on a left-hand card was told "EXIT LEFT").
+        instr->direction = static_cast<int8_t>(sense < 0 ? -1 : 1);
         break;
+    }
     case GD_STYLE_KEEP:
     case GD_STYLE_KEEP_SLIP:
     case GD_STYLE_EXIT:

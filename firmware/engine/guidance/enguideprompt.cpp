@@ -245,8 +245,9 @@ int enguide_init()
     enguide_setSpeedWarningDelay(3000);
     enguide_setSpeedWarningRepeat(0);
     gpparse_setPositionCallback(entrip_onPosition);
-    const int options[] = {ENGUIDE_OPT_NAME_CHANGE, ENGUIDE_OPT_MOTORWAY, ENGUIDE_OPT_FERRY};
-    enguide_setAnnounceOptions(options, 3);
+    // The private road's move is told as the ferry's is: off, no route ever showed its text.
+    const int options[] = {ENGUIDE_OPT_NAME_CHANGE, ENGUIDE_OPT_MOTORWAY, ENGUIDE_OPT_FERRY, ENGUIDE_OPT_PRIVATE};
+    enguide_setAnnounceOptions(options, 4);
     return 1;
 }
 

@@ -351,11 +351,13 @@ int enguide_isArrivalBehindExit(int n)
 int enguide_isEntryBehindExit(int n)
 {
     const GuideInstr *exit = item(n), *after = item(n + 1);
-    return exit != nullptr && after != nullptr && exit->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT &&
-                   after->turnStyle == GD_STYLE_ENTER_ROUNDABOUT && after->node == exit->node &&
-                   after->dest == exit->dest
-               ? 1
-               : 0;
+    if (exit == nullptr || after == nullptr || exit->turnStyle != GD_STYLE_LEAVE_ROUNDABOUT ||
+        after->node != exit->node || after->dest != exit->dest)
+        return 0;
+    // A ferry boarded at the exit is entered there too: behind the exit, "Enter ferry" came up
+    // only once the car was on board, and was never said.
+    bool boarded = after->turnStyle == GD_STYLE_ATTRIBUTE && (after->attrChange & GD_ATTR_FERRY) != 0;
+    return after->turnStyle == GD_STYLE_ENTER_ROUNDABOUT || boarded ? 1 : 0;
 }
 
 int enguide_getShownInstr(int n)

@@ -34,7 +34,8 @@ int enguide_getNextInstrIndex();
 // An unannounced roundabout exit with an arrival right behind it stands for that arrival: the
 // instruction the driver is shown for n (n + 1 there, else n).
 int enguide_isArrivalBehindExit(int n);
-// 1 when instruction n leaves a ring right where the next enters another ring touching it.
+// 1 when instruction n leaves a ring right where the next enters another ring touching it or
+// boards a ferry.
 int enguide_isEntryBehindExit(int n);
 int enguide_getShownInstr(int n);
 int enguide_findFirstInstrOfLeg(int leg, const GuideList *list);

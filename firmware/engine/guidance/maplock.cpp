@@ -251,6 +251,39 @@ void noteTrail(const MapLockRecord &lock, const MapLockRecord *fix)
     pushTrail(t, from, lock.segID, lock.destNodeID);
 }
 
+// Below driving speed the receiver's course is noise, but where its lock goes along the road is
+// not: a car that crept 12 m one way along its road travels that way, also once it stopped there,
+// whichever way the road's rules or its last lock said (else one that crept the wrong way into a
+// one-way, or turned on a street, stood for a car facing the road's way, and was told the turn
+// behind it).
+void noteCreep(MapLockRecord *lock, const MapLockRecord *fix)
+{
+    constexpr int32_t kCreepMetres = 12, kCreepMmps = 1000;
+    RoadSegment s;
+    if (!road_getSegment(&s, lock->segID) || (lock->destNodeID != s.end1 && lock->destNodeID != s.end2) ||
+        s.end1 == s.end2) {
+        g_maplock.creepSegment = 0;
+        return;
+    }
+    int32_t along = lock->destNodeID == s.end1 ? lock->distToDestNode
+                                                : static_cast<int32_t>(s.length) - lock->distToDestNode;
+    if (fix->speed >= MAPLOCK_MOVING_MMPS || g_maplock.creepSegment != lock->segID) {
+        g_maplock.creepSegment = lock->segID;
+        g_maplock.creepFrom = along;
+        g_maplock.creepToward = 0;
+        return;
+    }
+    int32_t moved = along - g_maplock.creepFrom;
+    if (fix->speed >= kCreepMmps && (moved >= kCreepMetres || moved <= -kCreepMetres))
+        g_maplock.creepToward = moved > 0 ? s.end2 : s.end1;
+    if (g_maplock.creepToward == 0) return;
+    g_maplock.travelKnown = 1;
+    if (lock->destNodeID == g_maplock.creepToward) return;
+    int32_t left = static_cast<int32_t>(s.length) - lock->distToDestNode;
+    lock->destNodeID = g_maplock.creepToward;
+    lock->distToDestNode = static_cast<uint16_t>(left < 0 ? 0 : left);
+}
+
 void chooseLock(const MapLockRecord *fix)
 {
     bool fresh = g_maplock.lock < 0;
@@ -270,6 +303,8 @@ void chooseLock(const MapLockRecord *fix)
     if (fix->speed >= MAPLOCK_MOVING_MMPS) g_maplock.travelKnown = 1;
     else if (fresh && h.valid) g_maplock.travelKnown = h.segID == lock.segID && h.destNodeID == lock.destNodeID ? h.travelKnown : 0;
     else if (fresh) g_maplock.travelKnown = entrip_getMaxSpeed() >= MAPLOCK_MOVING_MMPS / 1000 ? 1 : 0;
+    if (fresh) g_maplock.creepSegment = 0; // crept from where it is matched afresh
+    noteCreep(&g_maplock.candidates[chosen], fix);
     h = {1, g_maplock.travelKnown, lock.segID, lock.destNodeID, lock.distToDestNode, g_maplock.lastLock};
     noteEntry(lock, fix);
     noteTrail(lock, fix);
@@ -356,6 +391,7 @@ int maplock_reset()
     g_maplock.lock = -1;
     g_maplock.progress = {};
     g_maplock.travelKnown = 0;
+    g_maplock.creepSegment = 0;
     g_maplock.held = {};
     g_maplock.entry = {};
     g_maplock.resume = {};

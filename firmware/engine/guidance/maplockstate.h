@@ -82,6 +82,11 @@ struct MapLockState {
     // 1 once the lock was matched at driving speed: its direction of travel is the car's, not
     // a standing receiver's course.
     uint8_t travelKnown;
+    // Where a car below driving speed was first matched on its road (the segment, its metres from
+    // the segment's first node) and the node it crept toward from there, 0 none yet.
+    uint32_t creepSegment;
+    int32_t creepFrom;
+    uint32_t creepToward;
     MapLockHeld held;
     MapLockEntry entry;
     MapLockResume resume;

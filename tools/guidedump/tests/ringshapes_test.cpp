@@ -22,6 +22,8 @@ using namespace placedrive;
 
 class RingShapes : public OsmCardDrive {};
 
+constexpr int kFerryPhrase = 68; // UK English: "take the ferry"
+
 // The ring's centre and the 8-bit heading of a ring node from it.
 int bearingFromCentre(const osmimport::OsmData &osm, int64_t node)
 {
@@ -43,14 +45,16 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         int sense;              // 1 the ring's traffic goes anticlockwise, -1 clockwise
         int side;               // the side a car leaves the ring to: 1 right, -1 left
         double outMetres = 200; // along the road out
+        const char *cards = KX_RING_CARDS;
     };
     const Case cases[] = {
-        // Drawn clockwise where traffic keeps right: driven as drawn, S, W, N, E.
-        {"ringdrawnclockwise.osm", "south to west", 1, 11, 3, 13, {1}, -1, 1},
-        {"ringdrawnclockwise.osm", "south to north", 1, 11, 5, 15, {2}, -1, 1},
-        {"ringdrawnclockwise.osm", "south to east", 1, 11, 7, 17, {3}, -1, 1},
-        {"ringdrawnclockwise.osm", "east to west", 7, 17, 3, 13, {2}, -1, 1},
-        {"ringdrawnclockwise.osm", "west to south", 3, 13, 1, 11, {3}, -1, 1},
+        // Drawn clockwise where traffic keeps right: driven as drawn, S, W, N, E, and left to the
+        // left, the way the ring turns away from.
+        {"ringdrawnclockwise.osm", "south to west", 1, 11, 3, 13, {1}, -1, -1},
+        {"ringdrawnclockwise.osm", "south to north", 1, 11, 5, 15, {2}, -1, -1},
+        {"ringdrawnclockwise.osm", "south to east", 1, 11, 7, 17, {3}, -1, -1},
+        {"ringdrawnclockwise.osm", "east to west", 7, 17, 3, 13, {2}, -1, -1},
+        {"ringdrawnclockwise.osm", "west to south", 3, 13, 1, 11, {3}, -1, -1},
         // Where traffic keeps left: North Road leaves the north node before Abbey Road.
         {"ringkeepleft.osm", "south to west", 1, 11, 3, 13, {1}, -1, -1},
         {"ringkeepleft.osm", "south to north road", 1, 11, 5, 15, {2}, -1, -1},
@@ -59,6 +63,13 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         {"ringkeepleft.osm", "east to abbey road", 7, 17, 5, 16, {4}, -1, -1},
         {"ringkeepleft.osm", "abbey road to north road", 5, 16, 5, 15, {4}, -1, -1},
         {"ringkeepleft.osm", "north road to abbey road, its first exit", 5, 15, 5, 16, {1}, -1, -1},
+        // The same ring drawn anticlockwise where traffic keeps left: S, E, N, W, left to the
+        // right; at the north node Abbey Road (NE) comes before North Road.
+        {"ring-anticlockwise-left.osm", "south to east", 1, 11, 7, 17, {1}, 1, 1, 200, KX_JUNCTION_EXTRACTS},
+        {"ring-anticlockwise-left.osm", "south to abbey road", 1, 11, 5, 16, {2}, 1, 1, 200, KX_JUNCTION_EXTRACTS},
+        {"ring-anticlockwise-left.osm", "south to north road", 1, 11, 5, 15, {3}, 1, 1, 200, KX_JUNCTION_EXTRACTS},
+        {"ring-anticlockwise-left.osm", "south to west", 1, 11, 3, 13, {4}, 1, 1, 200, KX_JUNCTION_EXTRACTS},
+        {"ring-anticlockwise-left.osm", "west to east", 3, 13, 7, 17, {2}, 1, 1, 200, KX_JUNCTION_EXTRACTS},
         // Tagged junction=circular, drawn anticlockwise: S, E, N, W.
         {"ringcircular.osm", "south to east", 1, 11, 3, 13, {1}, 1, 1},
         {"ringcircular.osm", "south to north", 1, 11, 5, 15, {2}, 1, 1},
@@ -73,11 +84,13 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         {"turboring.osm", "north to south, onto the link", 5, 15, 1, 11, {2}, 1, 1},
         {"turboring.osm", "east to west", 3, 13, 7, 17, {2}, 1, 1},
         // Lanes across the ring: a ring piece from SE to NW and a one-way road named as the ring
-        // from NE to SW, neither an exit; along the named one no road is passed.
+        // from NE to SW, neither an exit; along either the roads off the ring beside it are passed
+        // and counted, as a driver counts them going round.
         {"turboroundabout.osm", "east to north, past the named lane", 3, 13, 5, 15, {1}, 1, 1},
         {"turboroundabout.osm", "south to north, past both lanes", 1, 11, 5, 15, {2}, 1, 1},
         {"turboroundabout.osm", "west to north", 7, 17, 5, 15, {3}, 1, 1},
-        {"turboroundabout.osm", "east to south, along the named lane", 3, 13, 1, 11, {1}, 1, 1},
+        {"turboroundabout.osm", "east to south, along the named lane", 3, 13, 1, 11, {3}, 1, 1},
+        {"turboroundabout.osm", "south to west, along the ring piece across", 1, 11, 7, 17, {3}, 1, 1},
         // In by Rue Montante and out by Rue Descendante at the south node: all the way round.
         {"entryexitring.osm", "in and out at one node", 1, 11, 1, 12, {4}, 1, 1},
         {"entryexitring.osm", "in at the south node to east", 1, 11, 3, 13, {1}, 1, 1},
@@ -92,13 +105,13 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         {"chordring.osm", "south to west", 1, 11, 7, 17, {3}, 1, 1},
         {"chordring.osm", "west to east", 7, 17, 3, 13, {2}, 1, 1},
         // Four ways drawn clockwise.
-        {"piecesring.osm", "south to west", 1, 11, 3, 13, {1}, -1, 1},
-        {"piecesring.osm", "south to east", 1, 11, 7, 17, {3}, -1, 1},
-        {"piecesring.osm", "north to south", 5, 15, 1, 11, {2}, -1, 1},
+        {"piecesring.osm", "south to west", 1, 11, 3, 13, {1}, -1, -1},
+        {"piecesring.osm", "south to east", 1, 11, 7, 17, {3}, -1, -1},
+        {"piecesring.osm", "north to south", 5, 15, 1, 11, {2}, -1, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.card << ": " << c.what);
-        load(KX_RING_CARDS, c.card);
+        load(c.cards, c.card);
         Told told =
             route(DESTINATION, at({c.out, c.outEnd, c.outMetres, false}), at({c.in, c.inEnd, 200, true}), {}, 10);
         SCOPED_TRACE(rowsOf(told));
@@ -107,6 +120,8 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         for (const std::string &row : told.rows) {
             // Round the ring nothing is a turn.
             EXPECT_FALSE(startsWith(row, "LEFT") || startsWith(row, "RIGHT") || startsWith(row, "STRAIGHT")) << row;
+            // The exit's own row reads the side the car leaves to, as its icon draws it.
+            if (startsWith(row, "Exit")) { EXPECT_TRUE(startsWith(row, c.side > 0 ? "Exit RIGHT" : "Exit LEFT")) << row; }
             if (row.find(" EXIT") == std::string::npos || startsWith(row, "Exit")) continue;
             ASSERT_LT(k, c.exits.size()) << row;
             EXPECT_TRUE(startsWith(row, kOrdinals[c.exits[k++]])) << row;
@@ -115,6 +130,13 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         // Across the ferry it is boarded after the exit.
         bool ferry = std::string(c.card) == "ferryring.osm" && c.outMetres > 300;
         EXPECT_EQ(std::count(told.rows.begin(), told.rows.end(), "Enter ferry: BAC DU LAC"), ferry ? 1 : 0);
+        // And shown and said before the car is on board ("take the ferry", 68), where the
+        // unspoken exit it is boarded at stands.
+        EXPECT_EQ(std::count(told.shown.begin(), told.shown.end(), "Enter ferry: BAC DU LAC"), ferry ? 1 : 0);
+        bool ferrySaid = std::any_of(told.heard.begin(), told.heard.end(), [](const Heard &h) {
+            return !h.ids.empty() && h.ids.back() == kFerryPhrase;
+        });
+        EXPECT_EQ(ferrySaid, ferry);
         int entry = -1;
         for (int n = 0; n < enguide_getInstrCount(); ++n) {
             const GuideInstr *in = gdlist_getItem(enguide_getList(), n);

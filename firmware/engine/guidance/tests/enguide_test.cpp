@@ -651,3 +651,92 @@ TEST_F(GuidePlacesOnNodes, AFerryBoardedWhereTheLegStartsIsTold)
 }
 
 } // namespace
+
+namespace {
+
+// Roads whose kind the driver is told of as the route moves onto them, each case's own 4 km apart
+// south of the ring: a street A-B going on at B (a bend of two arms) into the road B-C, and a
+// crossing D-E-F with a road E-G to the north. The road driven onto is private (no car may enter
+// it at either end), a track (class 7), closed at one end only, or a ferry.
+struct RoadKind {
+    const char *what;
+    uint32_t flags;
+    int roadClass, form;
+    bool atBend;   // along the street at the bend, else left off the crossing
+    int style;     // the first row
+    uint32_t told; // its announced attribute changes
+};
+constexpr uint32_t kPrivate = FMT_SEG_NO_ENTRY_MASK;
+const RoadKind kRoadKinds[] = {
+    {"on into a private road", kPrivate, 5, 0, true, GD_STYLE_ATTRIBUTE, GD_ATTR_PRIVATE},
+    {"left into a private road", kPrivate, 5, 0, false, GD_STYLE_TURN, GD_ATTR_PRIVATE},
+    {"on into a private track", kPrivate, 7, 0, true, GD_STYLE_ATTRIBUTE, GD_ATTR_PRIVATE},
+    {"on into a track open to all", 0, 7, 0, true, GD_STYLE_ARRIVE, 0},
+    {"left into a track open to all", 0, 7, 0, false, GD_STYLE_TURN, 0},
+    {"on into a road with no entry at its far end only", 0x8, 5, 0, true, GD_STYLE_ARRIVE, 0},
+    {"on onto a ferry", 0, 5, 3, true, GD_STYLE_ATTRIBUTE, GD_ATTR_FERRY},
+    {"left onto a ferry", 0, 5, 3, false, GD_STYLE_ATTRIBUTE, GD_ATTR_FERRY},
+};
+
+class GuideRoadKinds : public GuideRoundaboutAndMotorway {
+  protected:
+    struct Laid {
+        int street, onward, bend, westArm, northArm, crossing;
+    } laid[std::size(kRoadKinds)] = {};
+
+    void SetUp() override
+    {
+        GuideRoundaboutAndMotorway::SetUp();
+        for (size_t k = 0; k < std::size(kRoadKinds); ++k) {
+            const RoadKind &c = kRoadKinds[k];
+            Laid &l = laid[k];
+            int32_t y = Y0 - 9000 - 4000 * static_cast<int32_t>(k);
+            l.bend = m.addNode(X0, y);
+            l.street = m.addSegment(m.addNode(X0 - 800, y), l.bend, 5, "MILL LANE");
+            l.onward = m.addSegment(l.bend, m.addNode(X0 + 800, y), c.roadClass, "BEYOND");
+            y -= 2000;
+            l.crossing = m.addNode(X0, y);
+            l.westArm = m.addSegment(m.addNode(X0 - 800, y), l.crossing, 5, "WEST STREET");
+            m.addSegment(l.crossing, m.addNode(X0 + 800, y), 5, "EAST STREET");
+            l.northArm = m.addSegment(l.crossing, m.addNode(X0, y + 800), c.roadClass, "NORTH WAY");
+            for (int s : {l.onward, l.northArm}) {
+                m.segments[static_cast<size_t>(s)].flags = c.flags;
+                m.segments[static_cast<size_t>(s)].form = static_cast<uint8_t>(c.form);
+            }
+        }
+        write();
+    }
+};
+
+TEST_F(GuideRoadKinds, TheMoveOntoAPrivateRoadOrAFerryIsTold)
+{
+    for (size_t k = 0; k < std::size(kRoadKinds); ++k) {
+        const RoadKind &c = kRoadKinds[k];
+        const Laid &l = laid[k];
+        SCOPED_TRACE(c.what);
+        const int options[] = {ENGUIDE_OPT_NAME_CHANGE, ENGUIDE_OPT_MOTORWAY, ENGUIDE_OPT_FERRY, ENGUIDE_OPT_PRIVATE};
+        enguide_setAnnounceOptions(options, 4);
+        const std::vector<int> way = c.atBend ? std::vector<int>{l.street, l.onward} : std::vector<int>{l.westArm, l.northArm};
+        route(way);
+        ASSERT_GE(gdlist_getCount(&list), 1);
+        const GuideInstr *first = gdlist_getItem(&list, 0);
+        EXPECT_EQ(first->turnStyle, c.style);
+        EXPECT_EQ(first->attrChange & GD_ATTR_ANNOUNCED, c.told);
+        if (c.style != GD_STYLE_ARRIVE) { EXPECT_EQ(first->node, node(c.atBend ? l.bend : l.crossing)); }
+        if (c.style == GD_STYLE_TURN) { EXPECT_EQ(first->direction, -1); }
+        // Without its option the private road goes untold.
+        enguide_setAnnounceOption(ENGUIDE_OPT_PRIVATE, 0);
+        route(way);
+        EXPECT_EQ(gdlist_getItem(&list, 0)->attrChange & GD_ATTR_PRIVATE, 0u);
+    }
+}
+
+// What guidance's start leaves: the private road told as the ferry is.
+TEST(GuideOptions, GuidanceStartsTellingFerriesAndPrivateRoads)
+{
+    enguide_clearAnnounceOptions();
+    enguide_init();
+    for (int n = 0; n < ENGUIDE_OPTIONS; ++n) EXPECT_EQ(enguide_getAnnounceOption(n), n >= 1 && n <= 4 ? 1 : 0) << n;
+}
+
+} // namespace

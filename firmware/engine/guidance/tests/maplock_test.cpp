@@ -636,7 +636,8 @@ TEST_F(StraightRoad, TheWayOfTravelIsKnownOnlyOnceTheCarHasDriven)
     };
     const Case cases[] = {
         {"a receiver that never moved", 0, 0, 300, false},
-        {"crawled in at 3 m/s", 3, 0, 300, false},
+        // 40 m along its road: the way it crawled is known as a faster car's is.
+        {"crawled in at 3 m/s", 3, 0, 300, true},
         {"drove in at 8 m/s", 8, 0, 300, true},
         {"drove in, then a simulated drive", 8, 1, 300, false},
         {"drove in, then a card change", 8, 2, 300, true},
@@ -658,6 +659,46 @@ TEST_F(StraightRoad, TheWayOfTravelIsKnownOnlyOnceTheCarHasDriven)
         fix(east(c.standE), north(2), 192, 0, time += 1000);
         ASSERT_EQ(maplock_isLocked(), 1);
         EXPECT_EQ(maplock_isTravelKnown(), c.known ? 1 : 0);
+    }
+}
+
+// A car below driving speed whose lock goes 12 m or more one way along its road travels that way,
+// also once it stands with its receiver's course turned round: into the one-way against it, along
+// it, either way along MAIN ST. Less, or a receiver standing with its noise, leaves the way
+// unknown and the lock heading where the road's rules or the fixes put it.
+TEST_F(StraightRoad, ACarThatCreptAlongItsRoadTravelsTheWayItCrept)
+{
+    struct Case {
+        const char *what;
+        int32_t y;          // the road: MAIN ST (Y0) or ONE WAY (north 200 m)
+        double fromE, toE;  // metres east of X0, 2 m a fix
+        double mps;         // the receiver's speed while it moves
+        bool known;
+        int toward; // model node the lock heads for once the car stands
+    };
+    const int32_t oneWay = north(200);
+    const Case cases[] = {
+        {"crept 20 m west into the one-way, against it", oneWay, 600, 580, 2, true, 4},
+        {"crept 20 m east along the one-way", oneWay, 580, 600, 2, true, 5},
+        {"crept 14 m west along MAIN ST", Y0, 300, 286, 2, true, 0},
+        {"crept 20 m east along MAIN ST", Y0, 280, 300, 2, true, 1},
+        {"crept 8 m west into the one-way", oneWay, 600, 592, 2, false, 5},
+        {"a standing receiver whose fixes wander 20 m west", oneWay, 600, 580, 0, false, 5},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        maplock_reset();
+        int step = c.toE > c.fromE ? 2 : -2, course = c.toE > c.fromE ? 64 : 192;
+        fix(east(c.fromE), c.y, course, 0, time += 1000);
+        for (double e = c.fromE + step; step > 0 ? e <= c.toE : e >= c.toE; e += step)
+            fix(east(e), c.y, course, c.mps, time += 1000);
+        // Stopped, the receiver's course anything: here the other way.
+        for (int k = 0; k < 3; ++k) fix(east(c.toE), c.y, (course + 128) & 0xFF, 0, time += 1000);
+        ASSERT_EQ(maplock_isLocked(), 1);
+        EXPECT_EQ(maplock_getSegment(), seg(c.y == Y0 ? 0 : 3));
+        EXPECT_EQ(maplock_isTravelKnown(), c.known ? 1 : 0);
+        EXPECT_EQ(maplock_getDestNode(), node(c.toward));
     }
 }
 
