@@ -133,7 +133,7 @@ void importDrivingSide(Context &c)
         std::vector<Point> roadNodes;
         for (const mapgen::Node &n : m.nodes)
             if (n.level == 0) roadNodes.push_back(n.pos);
-        size_t step = std::max<size_t>(1, roadNodes.size() / 256);
+        size_t step = std::max<size_t>(1, (roadNodes.size() + 255) / 256);
         std::map<std::string, int> votes;
         int leftVotes = 0, rightVotes = 0;
         for (size_t i = 0; i < roadNodes.size(); i += step) {
