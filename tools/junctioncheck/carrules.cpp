@@ -131,8 +131,13 @@ Access carrules_value(const std::string &value)
 CarAccess carrules_wayAccess(const Tags &t, bool forward)
 {
     CarAccess byMode = pick(t, forward, true), byDirection = pick(t, forward, false);
-    if (byMode.access == byDirection.access) return byMode;
-    return {Access::Either, byMode.why + " or " + byDirection.why};
+    if (byMode.access != byDirection.access) return {Access::Either, byMode.why + " or " + byDirection.why};
+    // An access road for emergency vehicles only: closed to a car its tags do not let in.
+    if (byMode.why.empty()) {
+        const std::string *service = find(t, "service");
+        if (service && *service == "emergency_access") return {Access::Closed, "service=emergency_access"};
+    }
+    return byMode;
 }
 
 CarAccess carrules_nodeAccess(const Tags &t)
@@ -147,7 +152,31 @@ CarAccess carrules_nodeAccess(const Tags &t)
     return {Access::Either, "barrier=" + *barrier};
 }
 
-OneWay carrules_oneway(const Tags &t)
+namespace {
+
+// The one-way a `oneway*:conditional` tag sets at some hours (1 along, -1 against, 0 none): the
+// values before each `@`, where a condition in brackets may hold `;` of its own.
+int timedOneway(const std::string &v)
+{
+    int along = 0;
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i <= v.size(); ++i) {
+        char ch = i < v.size() ? v[i] : ';';
+        depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        if (ch != ';' || depth > 0) continue;
+        std::string rule = v.substr(start, i - start);
+        start = i + 1;
+        std::string value = rule.substr(0, rule.find('@'));
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        int dir = (value == "yes" || value == "true" || value == "1") ? 1 : (value == "-1" || value == "reverse") ? -1 : 0;
+        if (dir != 0) along = along == 0 || along == dir ? dir : 2;
+    }
+    return along == 2 ? 0 : along;
+}
+
+OneWay plainOneway(const Tags &t)
 {
     OneWay out;
     for (const char *key : {"oneway:motorcar", "oneway:motor_vehicle", "oneway:vehicle", "oneway"}) {
@@ -164,6 +193,22 @@ OneWay carrules_oneway(const Tags &t)
         return {1, false, false, "junction=" + *junction};
     if (highway && *highway == "motorway") return {1, false, false, "highway=motorway"};
     if (highway && *highway == "motorway_link") return {1, false, true, "highway=motorway_link"};
+    return out;
+}
+
+} // namespace
+
+OneWay carrules_oneway(const Tags &t)
+{
+    OneWay out = plainOneway(t);
+    if (out.along != 0 || out.reversible) return out;
+    // One-way at some hours only: a car that cannot tell the hour may keep it or not.
+    for (const char *key : {"oneway:motorcar:conditional", "oneway:motor_vehicle:conditional",
+                            "oneway:vehicle:conditional", "oneway:conditional"})
+        if (const std::string *v = find(t, key)) {
+            if (int along = timedOneway(*v)) return {along, false, true, std::string(key) + "=" + *v};
+            break;
+        }
     return out;
 }
 

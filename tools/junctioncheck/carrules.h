@@ -37,7 +37,7 @@ CarAccess carrules_nodeAccess(const Tags &t);
 struct OneWay {
     int along = 0;           // 1 along the node order only, -1 against it only, 0 both ways
     bool reversible = false; // the way changes direction by the hour: no way for a car that cannot tell it
-    bool doubtful = false;   // untagged motorway link: one-way along it in one reading, two-way in the other
+    bool doubtful = false;   // untagged motorway link, or one-way at some hours: one-way in one reading, two-way in the other
     std::string why;
 };
 OneWay carrules_oneway(const Tags &t);

@@ -1,5 +1,6 @@
 // junctioncheck: journeys across an OpenStreetMap extract calculated by the firmware's engine,
-// held against the extract's own turn restrictions and roundabouts.
+// held against the extract's own turn restrictions and roundabouts: between random nodes, and
+// from a node to a place part way along a road (one in four).
 #include "pairs.h"
 
 #include <cstdio>
@@ -45,7 +46,9 @@ int main(int argc, char **argv)
         status = 1;
     } else {
         int beside = 0;
-        PairsResult r = pairs_check(m, pairs_pick(m, count, seed, &beside));
+        std::vector<PlacePair> places = pairs_pickPlaces(m, pairs_placeCount(count), seed);
+        PairsResult r = pairs_check(m, pairs_pick(m, count - static_cast<int>(places.size()), seed, &beside));
+        pairs_checkPlaces(m, places, r);
         for (const std::string &s : r.found) std::printf("%s\n", s.c_str());
         std::printf("%s%d road nodes beside another road's bridge or tunnel left out\n", pairs_summary(m, count, r).c_str(),
                     beside);

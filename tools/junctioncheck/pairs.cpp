@@ -17,13 +17,11 @@ bool pairs_importCard(const std::string &osm, const std::string &dir, std::strin
     return osmimport::writeImport(import, dir + "/korvex", error);
 }
 
-bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n)
+namespace {
+
+// Whether a road sharing no node with `joined` passes within `units` of p.
+bool roadNear(const OsmModel &m, const Pos &p, const std::set<int64_t> &joined, double units)
 {
-    auto at = m.waysAt.find(n);
-    if (at == m.waysAt.end()) return false;
-    std::set<int64_t> joined;
-    for (int64_t id : at->second) joined.insert(m.ways.at(id).nodes.begin(), m.ways.at(id).nodes.end());
-    const Pos p = m.nodes.at(n);
     // Longitude units shrink with the latitude's cosine: distances in latitude units.
     const double k = std::cos(p.y / 100000.0 * 3.14159265358979 / 180.0);
     for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
@@ -36,12 +34,31 @@ bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n)
         double ax = (a->second.x - p.x) * k, ay = a->second.y - p.y, bx = (b->second.x - p.x) * k, by = b->second.y - p.y;
         double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
         double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0.0;
-        if (std::hypot(ax + t * dx, ay + t * dy) <= 2.0) return true;
+        if (std::hypot(ax + t * dx, ay + t * dy) <= units) return true;
     }
     return false;
 }
 
-std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed, int *leftOut)
+std::set<int64_t> joinedAt(const OsmModel &m, std::initializer_list<int64_t> nodes)
+{
+    std::set<int64_t> joined;
+    for (int64_t n : nodes) {
+        auto at = m.waysAt.find(n);
+        if (at == m.waysAt.end()) continue;
+        for (int64_t id : at->second) joined.insert(m.ways.at(id).nodes.begin(), m.ways.at(id).nodes.end());
+    }
+    return joined;
+}
+
+Pos placeAlong(const OsmModel &m, const PlacePair &p)
+{
+    const Pos &a = m.nodes.at(p.a), &b = m.nodes.at(p.b);
+    double length = walk_metres(a, b), t = length > 0 ? p.metres / length : 0;
+    return {a.x + static_cast<int32_t>(std::lround((b.x - a.x) * t)), a.y + static_cast<int32_t>(std::lround((b.y - a.y) * t))};
+}
+
+// Nodes of roads open to cars, those beside another road left out (`leftOut`: how many).
+std::vector<int64_t> openNodes(const OsmModel &m, int *leftOut)
 {
     std::vector<int64_t> open;
     if (leftOut) *leftOut = 0;
@@ -58,6 +75,20 @@ std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count
                 break;
             }
         }
+    return open;
+}
+
+} // namespace
+
+bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n)
+{
+    if (!m.waysAt.count(n)) return false;
+    return roadNear(m, m.nodes.at(n), joinedAt(m, {n}), 2.0);
+}
+
+std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed, int *leftOut)
+{
+    std::vector<int64_t> open = openNodes(m, leftOut);
     std::vector<std::pair<int64_t, int64_t>> out;
     if (open.size() < 2) return out;
     // A generator of fixed definition, so a seed means the same pairs on every machine.
@@ -67,6 +98,74 @@ std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count
         if (a != b) out.emplace_back(a, b);
     }
     return out;
+}
+
+std::vector<PlacePair> pairs_pickPlaces(const OsmModel &m, int count, unsigned seed)
+{
+    std::vector<PlacePair> out;
+    std::vector<int64_t> open = openNodes(m, nullptr);
+    if (open.empty() || count <= 0) return out;
+    std::mt19937 random(seed + 1);
+    // The edges places go on: each road leaving a restriction's via node (from the via), then
+    // random edges of open roads.
+    std::vector<std::pair<int64_t, int64_t>> edges;
+    std::set<std::pair<int64_t, int64_t>> taken;
+    for (const Restriction &r : m.restrictions) {
+        if (r.viaNode == 0 || !m.waysAt.count(r.viaNode)) continue;
+        for (int64_t id : m.waysAt.at(r.viaNode)) {
+            const Way &w = m.ways.at(id);
+            for (size_t i = 0; i < w.nodes.size(); ++i)
+                if (w.nodes[i] == r.viaNode)
+                    for (size_t j : {i - 1, i + 1})
+                        if (j < w.nodes.size() && taken.insert({r.viaNode, w.nodes[j]}).second)
+                            edges.emplace_back(r.viaNode, w.nodes[j]);
+        }
+    }
+    std::shuffle(edges.begin(), edges.end(), random);
+    if (static_cast<int>(edges.size()) > count / 2) edges.resize(static_cast<size_t>(count / 2));
+    for (int guard = 0; static_cast<int>(edges.size()) < count && guard < 100 * count; ++guard) {
+        int64_t n = open[random() % open.size()];
+        const std::vector<int64_t> &ways = m.waysAt.at(n);
+        const Way &w = m.ways.at(ways[random() % ways.size()]);
+        size_t i = static_cast<size_t>(std::find(w.nodes.begin(), w.nodes.end(), n) - w.nodes.begin());
+        if (i + 1 < w.nodes.size() && taken.insert({n, w.nodes[i + 1]}).second) edges.emplace_back(n, w.nodes[i + 1]);
+    }
+    for (const auto &[a, b] : edges) {
+        PlacePair p;
+        p.a = a;
+        p.b = b;
+        double length = walk_metres(m.nodes.at(a), m.nodes.at(b));
+        // Shorter, the place is at a node (the card's rounding).
+        if (length < 10) continue;
+        p.metres = std::min(20.0, length / 2);
+        if (roadNear(m, placeAlong(m, p), joinedAt(m, {a, b}), 4.0)) continue;
+        do p.from = open[random() % open.size()];
+        while (p.from == a || p.from == b);
+        out.push_back(p);
+    }
+    return out;
+}
+
+void pairs_checkPlaces(const OsmModel &m, const std::vector<PlacePair> &places, PairsResult &out)
+{
+    for (const PlacePair &p : places) {
+        Trip trip = unitrun_plan(unitrun_place(m.nodes.at(p.from)), {unitrun_place(placeAlong(m, p))});
+        std::string label = "node " + std::to_string(p.from) + " to " + std::to_string(static_cast<int>(p.metres)) +
+                            " m from node " + std::to_string(p.a) + " toward node " + std::to_string(p.b) + ": ";
+        if (trip.ok) {
+            ++out.journeys;
+            for (const std::string &s : check_trip(m, trip)) out.found.push_back(label + s);
+            continue;
+        }
+        Reach sure = reach_find(m, p.from, p.a, Reading::Strict, p.b);
+        if (!sure.found) {
+            ++(reach_find(m, p.from, p.a, Reading::Lenient, p.b).found ? out.eitherWay : out.unreachable);
+            continue;
+        }
+        ++out.missed;
+        out.found.push_back(label + trip.error + ", though a car may drive there (" +
+                            std::to_string(static_cast<long>(sure.metres)) + " m by nodes)");
+    }
 }
 
 std::string pairs_summary(const OsmModel &m, int count, const PairsResult &r)

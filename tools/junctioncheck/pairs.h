@@ -42,6 +42,20 @@ NoJourney pairs_whyNone(const OsmModel &m, int64_t a, int64_t b, Reach *sure);
 // search, so that every pair is counted as a journey, unreachable, or a finding.
 PairsResult pairs_check(const OsmModel &m, const std::vector<std::pair<int64_t, int64_t>> &pairs);
 
+// A journey from a node to a place part way along a road edge, `metres` from node a toward its
+// neighbour b: the places on each road leaving a restriction's via node (where a route that meets
+// at the via may take the forbidden exit to reach it), then between the nodes of random edges.
+struct PlacePair {
+    int64_t from = 0, a = 0, b = 0;
+    double metres = 0;
+};
+// `count` such journeys, the same for the same seed; places within 4 m of another road left out.
+std::vector<PlacePair> pairs_pickPlaces(const OsmModel &m, int count, unsigned seed);
+// Each journey on the started unit, counted into `out` as pairs_check counts its pairs.
+void pairs_checkPlaces(const OsmModel &m, const std::vector<PlacePair> &places, PairsResult &out);
+// The pairs and places a run of `count` journeys takes: three in four between nodes.
+inline int pairs_placeCount(int count) { return count / 4; }
+
 // One line for the pairs and their findings, one for the extract's rules read.
 std::string pairs_summary(const OsmModel &m, int count, const PairsResult &r);
 

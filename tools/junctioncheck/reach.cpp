@@ -75,10 +75,14 @@ bool restrictionsAllow(const OsmModel &m, const State &s, const Move &on, Readin
 
 } // namespace
 
-Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading)
+Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading, int64_t toOther)
 {
     Reach out;
     if (!m.waysAt.count(from) || !m.waysAt.count(to)) return out;
+    // A place part way along the edge to-toOther is reached by a move onto that edge either way.
+    auto arrives = [&](int64_t at, int64_t next) {
+        return toOther == 0 ? next == to : (at == to && next == toOther) || (at == toOther && next == to);
+    };
     std::vector<State> states;
     std::vector<long> parent;
     std::map<State, size_t> seen;
@@ -90,7 +94,7 @@ Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading)
     parent.push_back(-1);
     seen[start] = 0;
     todo.push_back(0);
-    long found = from == to ? 0 : -1;
+    long found = from == to && toOther == 0 ? 0 : -1;
     while (!todo.empty() && found < 0) {
         const size_t k = todo.front();
         todo.pop_front();
@@ -119,7 +123,7 @@ Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading)
                     seen[n] = states.size();
                     states.push_back(n);
                     parent.push_back(static_cast<long>(k));
-                    if (next == to) {
+                    if (arrives(s.at, next)) {
                         found = static_cast<long>(states.size() - 1);
                         break;
                     }

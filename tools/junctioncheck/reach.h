@@ -22,6 +22,8 @@ struct Reach {
     double metres = 0;
 };
 
-Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading);
+// `toOther`: the place lies part way along the edge from `to` to `toOther` (neighbours on a road),
+// reached by a move onto that edge from either end.
+Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading, int64_t toOther = 0);
 
 } // namespace junctioncheck

@@ -392,9 +392,10 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
             continue;
         }
         // The leg ends on the ring: up to the first exit at or after its end. Started on the ring
-        // and passing no road on the way, the car has no exit to take before it arrives: told the
-        // one after its end, or nothing.
-        if (i == 0 && entryBehind == 0 && p.exit == 0 && p.doubtful == 0) p.optional = true;
+        // and passing no road on the way (but those a driver may count or not: beside a lane
+        // across it), the car has no exit to take before it arrives: told the one after its end,
+        // or nothing.
+        if (i == 0 && entryBehind == 0 && p.exit == 0) p.optional = true;
         int64_t from = mv[k].from, at = mv[k].to;
         for (size_t guard = 0; at != 0 && guard < ring.nodes.size() + ring.chords.size() * 16; ++guard) {
             std::vector<Exit> there = exitsAt(m, at, from, ring.ways, clockwise);

@@ -5,6 +5,7 @@
 #include "../guidedump/guidedrive.h"
 #include "../guidedump/guidetrack.h"
 
+#include "apps/map.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/enjourney.h"
@@ -108,8 +109,10 @@ Trip unitrun_plan(const NamedLocation &from, const std::vector<NamedLocation> &s
 {
     Trip trip;
     rtv3api_clearRoute();
-    // As the unit does: its options set for every calculation, none avoided.
-    const uint8_t options[RTROUTE_OPTION_BYTES] = {};
+    // As the unit does: its own options for the place it starts from (all zero forbade U-turns
+    // across a median everywhere, which the unit allows outside the region its options name).
+    uint8_t options[RTROUTE_OPTION_BYTES] = {};
+    map_routeOptionBytes(options, from.x, from.y);
     rtv3api_setOptions(options);
     for (const NamedLocation &stop : stops)
         if (rtv3api_appendDestination(&stop) != 1) {

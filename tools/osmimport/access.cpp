@@ -52,12 +52,14 @@ const char *const kStopping[] = {"bollard",
                                  "ditch",
                                  "city_wall",
                                  "retaining_wall",
-                                 "rope"};
+                                 "rope",
+                                 "wicket_gate", // a door for people in a gate or wall
+                                 "spikes"};     // tyre spikes: passed only where the tags let a car
 // Barriers a car drives through unless the access tags close them.
 const char *const kPassable[] = {"gate",           "lift_gate",   "swing_gate",  "sliding_gate",
                                  "hampshire_gate", "bump_gate",   "entrance",    "toll_booth",
                                  "border_control", "cattle_grid", "kerb",        "height_restrictor",
-                                 "spikes",         "yes",         "wicket_gate", "sally_port"};
+                                 "yes",            "sally_port"};
 
 // Node tags of features of their own: their access tags speak for the feature (a car park's),
 // not for passing the node.
@@ -149,14 +151,42 @@ void noteConditional(const Tags &t, std::vector<std::string> &notes)
             size_t d = std::strlen(dir);
             if (base.size() > d && base.compare(base.size() - d, d, dir) == 0) base.resize(base.size() - d);
         }
-        if (among(kAccessKeys, base) || among(kOnewayKeys, base))
-            notes.push_back(key + "=" + value + " left out: the card holds no time");
+        // Timed one-ways are read by onewayFlags.
+        if (among(kAccessKeys, base)) notes.push_back(key + "=" + value + " left out: the card holds no time");
     }
 }
 
 } // namespace
 
-uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &notes)
+namespace {
+
+// The values of a timed rule `v1 @ (cond); v2 @ cond2`, each without its condition; a `;` inside
+// a condition's brackets belongs to it.
+std::vector<std::string> conditionalValues(const std::string &tag)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    int depth = 0;
+    for (char ch : tag) {
+        if (ch == '(') ++depth;
+        if (ch == ')' && depth > 0) --depth;
+        if (ch == ';' && depth == 0) {
+            parts.push_back(cur);
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    parts.push_back(cur);
+    std::vector<std::string> values;
+    for (const std::string &p : parts) {
+        std::string v = trimmed(p.substr(0, p.find('@')));
+        if (!v.empty()) values.push_back(v);
+    }
+    return values;
+}
+
+uint32_t plainOneway(const Tags &t, bool implied, std::vector<std::string> &notes)
 {
     for (const char *key : kOnewayKeys) {
         std::string v = tagOf(t, key);
@@ -175,6 +205,35 @@ uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &note
     return implied ? 0x02 : 0;
 }
 
+} // namespace
+
+uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &notes)
+{
+    uint32_t plain = plainOneway(t, implied, notes);
+    // The card holds no time: a one-way for some hours is kept at every hour, which can only make
+    // a journey longer; an opening for some hours is not.
+    for (const char *key : kOnewayKeys) {
+        std::string name = std::string(key) + ":conditional", value = tagOf(t, name);
+        if (value.empty()) continue;
+        uint32_t timed = 0;
+        for (const std::string &v : conditionalValues(value)) {
+            if (v == "yes" || v == "true" || v == "1") timed |= 0x02;
+            else if (v == "-1" || v == "reverse") timed |= 0x01;
+        }
+        if ((plain | timed) == plain) {
+            notes.push_back(name + "=" + value + " left out: the card holds no time, the plain one-way stands");
+        } else if ((plain | timed) == FMT_SEG_ONEWAY_MASK) {
+            // Kept at every hour it would close the road both ways.
+            notes.push_back(name + "=" + value + " left out: kept at every hour it would close the road both ways");
+        } else {
+            notes.push_back(name + "=" + value + " kept at every hour: the card holds no time");
+            plain |= timed;
+        }
+        break;
+    }
+    return plain;
+}
+
 uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
 {
     noteConditional(t, notes);
@@ -184,8 +243,10 @@ uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
     for (const std::string &n : forwardNotes) notes.push_back(n);
     for (const std::string &n : backwardNotes)
         if (std::find(notes.begin(), notes.end(), n) == notes.end()) notes.push_back(n);
-    if (forward == CarAccess::Unset) forward = CarAccess::Open;
-    if (backward == CarAccess::Unset) backward = CarAccess::Open;
+    // An access road for emergency vehicles is closed to cars unless its tags let them in.
+    CarAccess untagged = tagOf(t, "service") == "emergency_access" ? CarAccess::Closed : CarAccess::Open;
+    if (forward == CarAccess::Unset) forward = untagged;
+    if (backward == CarAccess::Unset) backward = untagged;
     bool privateForward = forward == CarAccess::Private, privateBackward = backward == CarAccess::Private;
     if (privateForward && privateBackward) return FMT_SEG_NO_ENTRY_MASK;
     uint32_t flags = 0;

@@ -36,8 +36,9 @@ int main(int argc, char **argv)
         }
     }
     std::printf("osmimport: %zu segments, %zu manoeuvres, %zu house numbers, %zu POIs, %zu settlements, %zu report lines "
-                "into %s\n",
+                "into %s; traffic keeps %s\n",
                 import.roads.segments.size(), import.roads.manoeuvres.size(), import.addresses.size(),
-                import.pois.pois.size(), import.pois.settlements.size(), import.report.size(), dir.c_str());
+                import.pois.pois.size(), import.pois.settlements.size(), import.report.size(), dir.c_str(),
+                import.drivingSide.c_str());
     return 0;
 }

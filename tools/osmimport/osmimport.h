@@ -96,6 +96,8 @@ struct Import {
     std::vector<PlacedAddress> addresses;
     std::vector<std::pair<int64_t, int>> restrictions; // relation id -> model manoeuvre
     std::vector<int> ringTurns; // model manoeuvres: a turn at a ring node that is made by going round
+    std::string drivingSide; // the side the card keeps and what says so, for the summary
+    std::map<int64_t, int64_t> duplicateWays;            // a road way left out as a copy (same nodes) -> the way kept
     std::map<std::pair<char, int64_t>, int> areaObjects; // imported area objects -> class
     std::map<std::pair<char, int64_t>, int> poiObjects;  // imported POI objects -> type index
 };
@@ -111,6 +113,10 @@ void importData(const OsmData &data, Import &out);
 // when given), the OSM.TXT attribution and puts the Monaco entries first in
 // `korvexDir`\curmaps.ini (other entries kept). False with `error` set on failure.
 bool writeImport(Import &import, const std::string &korvexDir, std::string *error, const std::string &poiIcons = "");
+
+// Whether traffic keeps left at p (1/100000 degree) by the built-in country outlines: the country
+// holding p, else the nearest within 100 km; `country` gets its code (empty at sea).
+bool outlineKeepsLeft(mapgen::Point p, std::string *country = nullptr);
 
 // The attribution the card carries.
 extern const char *const kAttribution;     // Windows-1252

@@ -51,12 +51,36 @@ std::string carKind(const Tags &t, std::string &why, std::string &partly)
         kind = tagOf(t, key);
         if (!kind.empty()) break;
     }
-    std::string conditional = tagOf(t, "restriction:conditional");
+    std::string conditional, conditionalKey;
+    for (const char *key : {"restriction:motorcar:conditional", "restriction:motor_vehicle:conditional",
+                            "restriction:vehicle:conditional", "restriction:conditional"}) {
+        conditional = tagOf(t, key);
+        conditionalKey = key;
+        if (!conditional.empty()) break;
+    }
     if (kind.empty()) {
         if (!conditional.empty()) {
-            why = "time-limited (restriction:conditional=" + conditional + "), left out: the card holds no time";
-            return {};
+            // The card holds no time: a ban for some hours is kept at every hour, which can only
+            // make a journey longer.
+            std::string value = conditional.substr(0, conditional.find('@'));
+            value.erase(0, value.find_first_not_of(' '));
+            value.erase(value.find_last_not_of(' ') + 1);
+            for (size_t at = conditional.find('@'); at != std::string::npos; at = conditional.find('@', at + 1)) {
+                size_t semi = conditional.rfind(';', at);
+                std::string other = semi == std::string::npos ? value : conditional.substr(semi + 1, at - semi - 1);
+                other.erase(0, other.find_first_not_of(' '));
+                other.erase(other.find_last_not_of(' ') + 1);
+                if (other != value) {
+                    why = "time-limited to different rules (" + conditionalKey + "=" + conditional + "), left out";
+                    return {};
+                }
+            }
+            kind = value;
+            partly = "time-limited (" + conditionalKey + "=" + conditional +
+                     "), kept at every hour: the card holds no time";
         }
+    }
+    if (kind.empty()) {
         for (const auto &[key, value] : t)
             if (key.rfind("restriction:", 0) == 0) {
                 why = "binds " + key.substr(12) + " only, not cars";
@@ -65,7 +89,8 @@ std::string carKind(const Tags &t, std::string &why, std::string &partly)
         why = "restriction of unknown kind '' left out";
         return {};
     }
-    if (!conditional.empty()) partly = "restriction:conditional=" + conditional + " left out: the card holds no time";
+    if (partly.empty() && !conditional.empty())
+        partly = conditionalKey + "=" + conditional + " left out: the card holds no time, the ban stands at every hour";
     std::string except = tagOf(t, "except");
     for (size_t from = 0; from <= except.size();) {
         size_t semi = std::min(except.find(';', from), except.size());
@@ -80,10 +105,12 @@ std::string carKind(const Tags &t, std::string &why, std::string &partly)
     }
     for (const char *key : {"day_on", "day_off", "hour_on", "hour_off"})
         if (!tagOf(t, key).empty()) {
-            why = std::string("time-limited (") + key + "=" + tagOf(t, key) + "), left out: the card holds no time";
-            return {};
+            partly = std::string("time-limited (") + key + "=" + tagOf(t, key) +
+                     "), kept at every hour: the card holds no time";
+            break;
         }
-    if (kind == "no_right_turn_on_red" || kind == "no_left_turn_on_red") {
+    // Every turn on red is allowed on green: no ban.
+    if (kind.size() > 7 && kind.compare(kind.size() - 7, 7, "_on_red") == 0) {
         why = kind + " is no turn ban (a car may turn on green), left out";
         return {};
     }
@@ -238,17 +265,22 @@ void importRestrictions(Context &c)
         std::vector<int64_t> from, to, via;
         std::vector<int64_t> viaNodes;
         for (const OsmMember &m : rel.members) {
-            if (m.role == "from" && m.type == 'w') from.push_back(m.ref);
-            else if (m.role == "to" && m.type == 'w') to.push_back(m.ref);
-            else if (m.role == "via" && m.type == 'w') via.push_back(m.ref);
+            // A way left out as a copy of another binds the way kept (same nodes).
+            auto copy = m.type == 'w' ? c.out.duplicateWays.find(m.ref) : c.out.duplicateWays.end();
+            int64_t ref = copy == c.out.duplicateWays.end() ? m.ref : copy->second;
+            if (m.role == "from" && m.type == 'w') from.push_back(ref);
+            else if (m.role == "to" && m.type == 'w') to.push_back(ref);
+            else if (m.role == "via" && m.type == 'w') via.push_back(ref);
             else if (m.role == "via" && m.type == 'n') viaNodes.push_back(m.ref);
         }
         bool only = kind.rfind("only_", 0) == 0;
         if (from.empty() || to.empty()) why = "members missing: no from or no to way";
         else if (viaNodes.size() + (via.empty() ? 0 : 1) != 1)
             why = "members missing or more than one via node, or a via node and via ways";
-        // Several to ways of one obligation contradict each other.
-        else if (only && to.size() > 1) why = "more than one to way for " + kind;
+        // Several from ways belong to no_entry only, several to ways to no_exit only: any other
+        // such relation says no one turn.
+        else if (from.size() > 1 && kind != "no_entry") why = "more than one from way for " + kind;
+        else if (to.size() > 1 && kind != "no_exit") why = "more than one to way for " + kind;
         if (!why.empty()) {
             c.report('r', id, "restriction", "restriction left out: " + why);
             continue;

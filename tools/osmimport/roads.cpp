@@ -107,7 +107,7 @@ struct RoadWay {
 std::vector<RoadWay> selectWays(Context &c)
 {
     std::vector<RoadWay> ways;
-    std::set<std::vector<int64_t>> seen;
+    std::map<std::vector<int64_t>, int64_t> seen;
     for (const auto &[id, way] : c.data.ways) {
         bool link = false;
         int cls = roadClassOf(way.tags, link);
@@ -135,8 +135,10 @@ std::vector<RoadWay> selectWays(Context &c)
         }
         std::vector<int64_t> key = r.nodes, back(r.nodes.rbegin(), r.nodes.rend());
         key = std::min(key, back);
-        if (!seen.insert(key).second) {
-            c.report('w', id, "road", "duplicate of an earlier way, left out");
+        auto [kept, fresh] = seen.emplace(key, id);
+        if (!fresh) {
+            c.report('w', id, "road", "duplicate of way " + std::to_string(kept->second) + ", left out");
+            c.out.duplicateWays[id] = kept->second;
             continue;
         }
         int limit = maxspeedKmh(tag(way.tags, "maxspeed"));

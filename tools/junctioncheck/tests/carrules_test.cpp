@@ -73,6 +73,10 @@ TEST(CarRules, TheMostSpecificModeDecidesEachWayAlongTheWay)
     const Case cases[] = {
         {{}, Access::Open, Access::Open, ""},
         {{{"access", "no"}, {"motorcar", "yes"}}, Access::Open, Access::Open, "motorcar=yes"},
+        // A road for emergency vehicles: closed to a car its access tags do not let in.
+        {{{"highway", "service"}, {"service", "emergency_access"}}, Access::Closed, Access::Closed, "service=emergency_access"},
+        {{{"service", "emergency_access"}, {"motor_vehicle", "yes"}}, Access::Open, Access::Open, "motor_vehicle=yes"},
+        {{{"service", "emergency_access"}, {"access:forward", "no"}}, Access::Closed, Access::Closed, "access:forward=no"},
         {{{"access", "yes"}, {"motor_vehicle", "no"}}, Access::Closed, Access::Closed, "motor_vehicle=no"},
         {{{"vehicle", "no"}, {"motor_vehicle", "destination"}},
          Access::Open,
@@ -167,6 +171,15 @@ TEST(CarRules, OneWaysPerModeRingsMotorwaysAndReversibleRoads)
         {{{"highway", "motorway"}}, 1, false, false},
         {{{"highway", "motorway_link"}}, 1, false, true},
         {{{"highway", "motorway_link"}, {"oneway", "no"}}, 0, false, false},
+        // One-way at some hours: kept or not by a car that cannot tell the hour.
+        {{{"oneway:conditional", "yes @ (Mo-Fr 07:00-09:00)"}}, 1, false, true},
+        {{{"oneway:conditional", "-1 @ (Mo-Fr 07:00-09:00; Sa 08:00-12:00)"}}, -1, false, true},
+        {{{"oneway", "no"}, {"oneway:motor_vehicle:conditional", "yes @ (22:00-06:00)"}}, 1, false, true},
+        {{{"oneway:conditional", "no @ (Su); -1 @ (16:00-18:00)"}}, -1, false, true},
+        // A timed opening, or one-ways both ways at different hours, leave a way both ways.
+        {{{"oneway", "yes"}, {"oneway:conditional", "no @ (Su)"}}, 1, false, false},
+        {{{"oneway:conditional", "yes @ (Mo); -1 @ (Tu)"}}, 0, false, false},
+        {{{"oneway:bicycle:conditional", "yes @ (Mo)"}}, 0, false, false},
     };
     for (const Case &c : cases) {
         OneWay o = carrules_oneway(c.tags);
@@ -210,6 +223,7 @@ TEST(CarRules, RestrictionRelationsThatBindACar)
         {with({{"restriction:conditional", "none @ (Sa,Su)"}}), 1, 1, Binding::Timed, "no_left_turn"},
         {with({{"hour_on", "7:00"}, {"hour_off", "9:00"}}), 1, 1, Binding::Timed, "no_left_turn"},
         {with({{"restriction", "no_right_turn_on_red"}}), 1, 1, Binding::NoBan, "no_right_turn_on_red"},
+        {with({{"restriction", "no_turn_on_red"}}), 1, 1, Binding::NoBan, "no_turn_on_red"},
         // Several from ways for no_entry, several to ways for no_exit, nothing else.
         {with({{"restriction", "no_entry"}}), 3, 1, Binding::Binds, "no_entry"},
         {with({{"restriction", "no_exit"}}), 1, 2, Binding::Binds, "no_exit"},

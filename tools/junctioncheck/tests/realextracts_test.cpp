@@ -30,8 +30,9 @@ class RealExtract : public ::testing::Test {
         if (!card.empty()) fs::remove_all(card);
     }
 
-    // `pairs` random pairs (seed 1) of nodes of roads open to cars: under a minute each under the
-    // sanitizers on a busy machine.
+    // `pairs` random journeys (seed 1): between nodes of roads open to cars, and one in four to a
+    // place part way along a road (on the roads leaving restrictions' via nodes first): under a
+    // minute each under the sanitizers on a busy machine.
     void run(const char *file, int pairs, Holds holds)
     {
         const std::string osm = std::string(KX_JUNCTION_DATA) + "/osm-real/" + file;
@@ -47,7 +48,10 @@ class RealExtract : public ::testing::Test {
         ASSERT_TRUE(pairs_importCard(osm, card.string(), &error)) << error;
         ASSERT_TRUE(unitrun_start(card.string()));
         int beside = 0;
-        PairsResult r = pairs_check(m, pairs_pick(m, pairs, 1, &beside));
+        std::vector<PlacePair> places = pairs_pickPlaces(m, pairs_placeCount(pairs), 1);
+        EXPECT_GE(places.size(), static_cast<size_t>(pairs_placeCount(pairs) / 2)) << "places between nodes";
+        PairsResult r = pairs_check(m, pairs_pick(m, pairs - static_cast<int>(places.size()), 1, &beside));
+        pairs_checkPlaces(m, places, r);
         for (const std::string &f : r.found) ADD_FAILURE() << f;
         EXPECT_EQ(r.journeys + r.unreachable + r.eitherWay + r.missed, pairs);
         EXPECT_GT(r.journeys, pairs / 3);

@@ -1068,9 +1068,18 @@ TEST(JunctionReach, TheSearchKeepsEveryRuleAndTellsTheReadingsApart)
         OsmModel m;
         int64_t from, to;
         bool strict, lenient;
+        int64_t toOther = 0; // a place part way along the edge to-toOther
     };
     const Case cases[] = {
         {cross({}), 4, 6, true, true},
+        // A place on the forbidden exit, between its nodes: the ban holds on the way to it.
+        {cross({restriction({{"restriction", "no_right_turn"}}, 23, 22)}), 4, 1, false, true, 3},
+        {cross({restriction({{"restriction", "only_straight_on"}}, 23, 21)}), 4, 1, false, true, 5},
+        {cross({restriction({{"restriction", "only_straight_on"}}, 23, 21)}), 4, 1, true, true, 2},
+        {cross({restriction({{"restriction", "no_right_turn"}}, 23, 22)}), 4, 1, true, true, 5},
+        {cross({}, {{"barrier", "bollard"}}), 4, 1, false, false, 2},
+        {cross({}, {{"barrier", "bollard"}}), 4, 1, true, true, 4}, // up to the bollard
+        {cross({}, {{"barrier", "bollard"}}), 1, 3, true, true, 6},
         {cross({restriction({{"restriction", "no_left_turn"}}, 23, 22)}), 4, 6, false, true}, // round by a U-turn at 2
         {cross({restriction({{"restriction", "only_straight_on"}}, 23, 21)}), 4, 3, false, true},
         {cross({restriction({{"restriction:conditional", "no_right_turn @ (07:00-09:00)"}}, 23, 22)}), 4, 6, false,
@@ -1082,8 +1091,8 @@ TEST(JunctionReach, TheSearchKeepsEveryRuleAndTellsTheReadingsApart)
         {cross({}, {{"barrier", "bollard"}}), 1, 6, true, true}, // from the bollard itself
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Strict).found, c.strict) << &c - cases;
-        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Lenient).found, c.lenient) << &c - cases;
+        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Strict, c.toOther).found, c.strict) << &c - cases;
+        EXPECT_EQ(reach_find(c.m, c.from, c.to, Reading::Lenient, c.toOther).found, c.lenient) << &c - cases;
     }
     // Through ways: no U-turn across the median 1-2 of a dual carriageway (from the southbound 3
     // -> 2 onto the northbound 1 -> 4).

@@ -121,6 +121,19 @@ TEST_F(ConditionalRestriction, TimedBansMayBeKeptOrNotAndTheOtherIsKept)
 class TurnOnRed : public JunctionTable {};
 TEST_F(TurnOnRed, NoRightTurnOnRedBansNoTurn) { run({"turnonred.osm", {1}, {2, 3, 4, 5}}); }
 
+// North one-way away from the junction at some hours (kept at every hour by the unit), east a road
+// for emergency vehicles, tyre spikes and a wicket gate on the square round it: no car passes them.
+class MisreadAccess : public JunctionTable {};
+TEST_F(MisreadAccess, NoJourneyTakesAnEmergencyRoadOrPassesSpikesOrAWicketGate)
+{
+    run({"misreadaccess.osm", {1}, {2, 3, 4, 5}});
+}
+
+// No turn on red (no ban), an obligation from two ways (no one turn: set aside by both), and a
+// ban from a copy of the north street, which binds the street kept.
+class RestrictionForms : public JunctionTable {};
+TEST_F(RestrictionForms, ABanFromACopiedWayBindsTheWayKept) { run({"restrictionforms.osm", {1}, {2, 3, 4, 5}}); }
+
 // Driven clockwise where traffic keeps left: at node 3 the road west leaves before the one north-west.
 class LeftHandRing : public JunctionTable {};
 TEST_F(LeftHandRing, TheExitsAreCountedClockwise) { run({"lefthandring.osm", {3}, {11, 13, 15, 17, 20}}); }

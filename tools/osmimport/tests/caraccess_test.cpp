@@ -246,6 +246,19 @@ const WayCase kWayCases[] = {
     {{{"motor_vehicle:conditional", "no @ (22:00-06:00)"}}, true, true, false, "holds no time"},
     {{{"access", "no"}, {"access:conditional", "yes @ (Mo-Fr 08:00-18:00)"}}, false, false, false, "holds no time"},
     {{{"oneway", "yes"}, {"oneway:conditional", "no @ (Su)"}}, true, false, false, "holds no time"},
+    // A one-way for some hours is kept at every hour (it can only make a journey longer), unless
+    // beside the plain one-way it would close the road both ways.
+    {{{"oneway:conditional", "yes @ (Mo-Fr 07:00-09:00)"}}, true, false, false, "kept at every hour"},
+    {{{"oneway:conditional", "-1 @ (Mo-Fr 07:00-09:00; Sa 08:00-12:00)"}}, false, true, false, "kept at every hour"},
+    {{{"oneway:motor_vehicle:conditional", "yes @ (22:00-06:00)"}}, true, false, false, "kept at every hour"},
+    {{{"oneway:conditional", "no @ (Su); yes @ (Mo-Fr 16:00-18:00)"}}, true, false, false, "kept at every hour"},
+    {{{"oneway", "-1"}, {"oneway:conditional", "yes @ (Su)"}}, false, true, false, "close the road both ways"},
+    {{{"oneway", "yes"}, {"oneway:conditional", "yes @ (Su)"}}, true, false, false, "plain one-way stands"},
+    // An access road for emergency vehicles: closed to cars unless its tags let them in.
+    {{{"highway", "service"}, {"service", "emergency_access"}}, false, false, false, nullptr},
+    {{{"highway", "service"}, {"service", "emergency_access"}, {"motor_vehicle", "yes"}}, true, true, false, nullptr},
+    {{{"highway", "service"}, {"service", "emergency_access"}, {"access", "private"}}, false, false, true, nullptr},
+    {{{"highway", "service"}, {"service", "driveway"}}, true, true, false, nullptr},
 };
 
 TEST_F(CarRuleCard, WaysCarryWhatTheirTagsSayForCars)
@@ -303,6 +316,9 @@ const NodeCase kNodeCases[] = {
     {{{"barrier", "bus_trap"}}, false, nullptr},
     {{{"barrier", "log"}}, false, nullptr},
     {{{"barrier", "fence"}}, false, nullptr}, // drawn across the road, no gate in it
+    {{{"barrier", "wicket_gate"}}, false, nullptr}, // a door for people only
+    {{{"barrier", "spikes"}}, false, nullptr},
+    {{{"barrier", "spikes"}, {"motor_vehicle", "yes"}}, true, nullptr},
     // ... unless the node's access tags let a car through.
     {{{"barrier", "bollard"}, {"motor_vehicle", "yes"}}, true, nullptr},
     {{{"barrier", "bollard"}, {"motorcar", "yes"}}, true, nullptr},
@@ -510,6 +526,7 @@ struct RestrictionCase {
     std::vector<Turn> banned, free; // for a car, by the tags' definitions
     const char *note;               // the relation's report line, if any
     bool through = false, oneway = false;
+    int copy = 0; // the relation names a copy of the from (1) or to (2) way, same nodes, drawn later
 };
 
 // A restriction relation's tags: its kind under `key`, and more.
@@ -533,10 +550,18 @@ const RestrictionCase kRestrictionCases[] = {
     {"motor vehicles excepted", rule(R, "no_right_turn", {{"except", "psv;motor_vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
     {"vehicles excepted", rule(R, "no_right_turn", {{"except", "vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
     {"others excepted", rule(R, "no_right_turn", {{"except", "bicycle; hgv"}}), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
-    {"by condition", rule("restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00)"), {S}, {E}, {}, {{S, E}}, "no time"},
-    {"by hours", rule(R, "no_right_turn", {{"hour_on", "07:00"}, {"hour_off", "09:00"}}), {S}, {E}, {}, {{S, E}}, "no time"},
+    // A ban for some hours is kept at every hour: the card holds no time.
+    {"by condition", rule("restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00)"), {S}, {E}, {{S, E}}, {{S, N}}, "kept at every hour"},
+    {"by conditions", rule("restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00); no_right_turn @ (Sa; Su)"), {S}, {E}, {{S, E}}, {{S, N}}, "kept at every hour"},
+    {"an obligation by condition", rule("restriction:motorcar:conditional", "only_straight_on @ (22:00-06:00)"), {S}, {N}, {{S, E}, {S, W}}, {{S, N}}, "kept at every hour"},
+    {"two rules by condition", rule("restriction:conditional", "no_right_turn @ (Mo); only_left_turn @ (Tu)"), {S}, {E}, {}, {{S, E}}, "different rules"},
+    {"by hours", rule(R, "no_right_turn", {{"hour_on", "07:00"}, {"hour_off", "09:00"}}), {S}, {E}, {{S, E}}, {{S, N}}, "kept at every hour"},
     {"a timed exception", rule(R, "no_right_turn", {{"restriction:conditional", "none @ (Su)"}}), {S}, {E}, {{S, E}}, {{S, N}}, "no time"},
+    // No turn on red: every such turn is allowed on green.
     {"no right turn on red", rule(R, "no_right_turn_on_red"), {S}, {E}, {}, {{S, E}}, "a car may turn on green"},
+    {"no left turn on red", rule(R, "no_left_turn_on_red"), {S}, {W}, {}, {{S, W}}, "a car may turn on green"},
+    {"no turn on red", rule(R, "no_turn_on_red"), {S}, {E}, {}, {{S, E}}, "a car may turn on green"},
+    {"no straight on on red", rule("restriction:motorcar", "no_straight_on_on_red"), {S}, {N}, {}, {{S, N}}, "a car may turn on green"},
     {"no entry from two ways", rule(R, "no_entry"), {S, W}, {E}, {{S, E}, {W, E}}, {{N, E}, {S, N}}, nullptr},
     {"no exit to two ways", rule(R, "no_exit"), {S}, {E, N}, {{S, E}, {S, N}}, {{S, W}, {W, N}}, nullptr},
     // The to way drawn toward the via node.
@@ -546,9 +571,16 @@ const RestrictionCase kRestrictionCases[] = {
     {"no left turn", rule(R, "no_left_turn"), {W}, {N}, {{W, N}}, {{W, S}, {W, E}}, nullptr},
     {"no straight on", rule(R, "no_straight_on"), {N}, {S}, {{N, S}}, {{N, E}, {N, W}}, nullptr},
     {"only right turn", rule(R, "only_right_turn"), {N}, {W}, {{N, E}, {N, S}}, {{N, W}}, nullptr},
-    // An obligation from two ways binds each of them; to two ways it contradicts itself.
-    {"an obligation from two ways", rule(R, "only_straight_on"), {W, S}, {E}, {{W, N}, {S, N}}, {{W, E}, {S, E}}, nullptr},
+    // Several from ways belong to no_entry only, several to ways to no_exit only: any other
+    // such relation names no one turn.
+    {"an obligation from two ways", rule(R, "only_straight_on"), {W, S}, {E}, {}, {{W, N}, {S, N}}, "more than one from way"},
     {"an obligation to two ways", rule(R, "only_straight_on"), {S}, {N, W}, {}, {{S, E}}, "more than one to way"},
+    {"a ban from two ways", rule(R, "no_right_turn"), {S, W}, {E}, {}, {{S, E}, {W, E}}, "more than one from way"},
+    {"a ban to two ways", rule(R, "no_left_turn"), {S}, {W, N}, {}, {{S, W}, {S, N}}, "more than one to way"},
+    {"no exit from two ways", rule(R, "no_exit"), {S, W}, {E}, {}, {{S, E}, {W, E}}, "more than one from way"},
+    // A member drawn twice (same nodes): the copy is left out, the restriction binds the way kept.
+    {"from a copy of a way", rule(R, "no_right_turn"), {S}, {E}, {{S, E}}, {{S, N}, {W, E}}, nullptr, false, false, 1},
+    {"to a copy of a way", rule(R, "only_left_turn"), {S}, {W}, {{S, E}, {S, N}}, {{S, W}}, nullptr, false, false, 2},
     {"of unknown kind", rule(R, "maybe_turn"), {S}, {E}, {}, {{S, E}}, "unknown kind"},
     // The to way runs on through J: one-way, only one of its two pieces leaves J; two-way, the
     // restriction does not say which.
@@ -589,10 +621,12 @@ Cross cross(Extract &e, int index, const RestrictionCase &c)
         int64_t corner = e.node(x + dx[a] + dx[b], y + dy[a] + dy[b]);
         e.way(base + 10 + i, {k.far[a], corner, k.far[b]}, road);
     }
+    int64_t copyOf = c.copy == 1 ? k.arm[c.from.front()] : c.copy == 2 ? k.arm[c.to.front()] : 0;
+    if (copyOf) e.way(base + 5, e.d.ways.at(copyOf).nodes, road);
     std::vector<osmimport::OsmMember> members;
-    for (Arm a : c.from) members.push_back({'w', k.arm[a], "from"});
+    for (Arm a : c.from) members.push_back({'w', c.copy == 1 ? base + 5 : k.arm[a], "from"});
     members.push_back({'n', k.j, "via"});
-    for (Arm a : c.to) members.push_back({'w', k.arm[a], "to"});
+    for (Arm a : c.to) members.push_back({'w', c.copy == 2 ? base + 5 : k.arm[a], "to"});
     k.rel = 500 + index;
     e.relation(k.rel, members, c.tags);
     return k;
@@ -635,8 +669,9 @@ TEST_F(CarRuleCard, TurnRestrictionsBindCarsAsTheirTagsSay)
                 for (Arm t : c.to) expected.insert({armSegment(f), armSegment(t)});
         EXPECT_EQ(records, expected) << "the manoeuvres at the junction";
         if (kept) {
-            std::string kind = c.tags.count("restriction") ? c.tags.at("restriction") : "";
-            EXPECT_EQ(only, kind.rfind("only_", 0) == 0) << "the manoeuvre's kind";
+            bool obligation = std::any_of(c.tags.begin(), c.tags.end(),
+                                          [](const auto &kv) { return kv.second.rfind("only_", 0) == 0; });
+            EXPECT_EQ(only, obligation) << "the manoeuvre's kind";
         }
         if (c.note) {
             EXPECT_TRUE(reported(im, 'r', k.rel, c.note)) << c.note;

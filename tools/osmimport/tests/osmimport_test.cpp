@@ -473,6 +473,53 @@ TEST(OsmImportRings, TheCardKeepsTheSideOfTheCountryItsRoadsLieIn)
     }
 }
 
+// An extract cut from a city holds no national boundary: the card keeps the side of the country
+// its roads lie in. Each side here is the country's own traffic rule, written down apart from
+// the outlines; the places lie inland, on a coast the coarse outline cuts off (Mumbai,
+// Singapore, Hong Kong) and either side of a border between the two sides (Dover and Calais,
+// Hong Kong and Shenzhen, Nong Khai and Vientiane).
+TEST(OsmImportRings, WithoutANationalBoundaryTheCardKeepsTheSideOfWhereItsRoadsLie)
+{
+    struct Case {
+        const char *city;
+        double lat, lon;
+        bool left;
+    } const kCases[] = {
+        {"Bristol", 51.4560, -2.5952, true},     {"Melbourne", -37.8136, 144.9631, true},
+        {"Singapore", 1.2903, 103.8519, true},   {"Hong Kong", 22.2820, 114.1588, true},
+        {"Shenzhen", 22.5431, 114.0579, false},  {"Dover", 51.1279, 1.3134, true},
+        {"Calais", 50.9513, 1.8587, false},      {"Mumbai", 18.9388, 72.8354, true},
+        {"Tokyo", 35.6812, 139.7671, true},      {"Dublin", 53.3498, -6.2603, true},
+        {"Nong Khai", 17.8783, 102.7420, true},  {"Vientiane", 17.9757, 102.6331, false},
+        {"Helsinki", 60.1699, 24.9384, false},   {"New York", 40.7128, -74.0060, false},
+        {"Valletta", 35.8989, 14.5146, true},    {"Auckland", -36.8485, 174.7633, true},
+        {"Nairobi", -1.2921, 36.8219, true},     {"Kinshasa", -4.4419, 15.2663, false},
+        {"Georgetown", 6.8013, -58.1551, true},  {"Paramaribo", 5.8520, -55.2038, true},
+        {"Cayenne", 4.9224, -52.3135, false},    {"Moscow", 55.8120, 37.5827, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.city);
+        Extract e;
+        int32_t x = static_cast<int32_t>(std::lround(c.lon * 100000)), y = static_cast<int32_t>(std::lround(c.lat * 100000));
+        e.d.boxMin = {x - 1000, y - 1000};
+        e.d.boxMax = {x + 1000, y + 1000};
+        // A small crossroads, 200 m each way.
+        int64_t j = e.next++, ends[4];
+        e.d.locations[j] = {x, y};
+        const int dx[4] = {200, -200, 0, 0}, dy[4] = {0, 0, 200, -200};
+        for (int k = 0; k < 4; ++k) {
+            ends[k] = e.next++;
+            e.d.locations[ends[k]] = {x + dx[k], y + dy[k]};
+            e.way(10 + k, {j, ends[k]}, {{"highway", "residential"}});
+        }
+        osmimport::Import im = e.run();
+        EXPECT_EQ((im.roads.flags & FMT_RGI_FLAG_LEFT_HAND) != 0, c.left);
+        EXPECT_EQ((im.basemap.flags & FMT_RGI_FLAG_LEFT_HAND) != 0, c.left);
+        EXPECT_EQ(im.drivingSide.rfind(c.left ? "left, by where its roads lie" : "right, by where its roads lie", 0), 0u)
+            << im.drivingSide;
+    }
+}
+
 TEST(OsmImportRoads, ANodeOfMoreThanFifteenRoadsKeepsTheFifteenMostImportant)
 {
     Extract e;
