@@ -334,7 +334,8 @@ void importRoads(Context &c)
             mapgen::Segment &seg = m.segments[static_cast<size_t>(s)];
             seg.form = form;
             seg.flags = flags;
-            if ((flags & FMT_SEG_NO_ENTRY_MASK) != FMT_SEG_NO_ENTRY_MASK) seg.flags |= zones.flagsOf(w.nodes, from, to);
+            bool own = (flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK || (flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK;
+            if (!own) seg.flags |= zones.flagsOf(w.nodes, from, to);
             for (size_t i = from + 1; i < to; ++i) {
                 Point p;
                 c.location(w.nodes[i], p);

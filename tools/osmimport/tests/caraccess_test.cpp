@@ -808,7 +808,7 @@ TEST_F(CarRuleCard, AZoneIsEnteredOnlyToReachAPlaceInItAndLeftFromOne)
             if (!c.toStop) {
                 EXPECT_EQ(firstIn, path.size()) << "drove into a private zone";
             } else if (where == z.q) {
-                EXPECT_LT(firstIn, path.size()) << "stopped short of a place a car may drive to"
+                EXPECT_LT(firstIn, path.size()) << "stopped short of a place a car may drive to";
             }
             ASSERT_EQ(route(car, out, path), RTSTATUS_DONE) << "a car standing there gets out";
             for (size_t k = 0; k + 1 < path.size(); ++k)
