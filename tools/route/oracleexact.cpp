@@ -85,12 +85,12 @@ bool readEnd(const RoadLocation &l, End &e, bool destination)
 }
 
 // What a place on a node counts as having come by: an ordinary open road, or within a zone
-// barred at both ends when its own road is one.
+// closed to through traffic when its own road is one.
 const RoadSegment *placeBack(const End &e)
 {
     static RoadSegment zone{};
     zone.attributes = 12;
-    return (e.seg.attributes & 12) == 12 ? &zone : nullptr;
+    return (e.seg.attributes & 12) == 12 && (e.seg.attributes & FMT_SEG_DESTINATION) ? &zone : nullptr;
 }
 
 // The node's roads a place on it may be left (origin) or reached (destination) by; none: the

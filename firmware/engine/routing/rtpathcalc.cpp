@@ -213,8 +213,11 @@ bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const Ro
     at.word2 = p.inArea ? 4u : 0u; // inside an avoid area, leaving it costs nothing more
     ExpansionSet set;
     if (rtexpansion_beginSet(&set, state, &at)) {
-        // A place in a zone closed to other traffic came by one of its roads: it may take the others.
-        set.atPlace = (p.segment.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK ? 2 : 1;
+        // A place in a zone closed to through traffic came by one of its roads: it may take the
+        // others (a private road's places are reached where a car may begin it).
+        bool zone = (p.segment.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK &&
+                    (p.segment.attributes & FMT_SEG_DESTINATION);
+        set.atPlace = zone ? 2 : 1;
         int candidates = rtexpansion_getCandidateCount(&set);
         // First whether a road it may take is of class 0-6: then the place lies on roads, and a
         // track it takes is no longer at the route's end.
