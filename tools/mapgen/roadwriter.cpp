@@ -652,7 +652,7 @@ std::vector<uint8_t> RoadWriter::sectorData(SectorPlan &s)
         size_t at = 0;
         while (s.nodes[at] != seg.end1) ++at;
         put16(segs, static_cast<uint16_t>(s.nodeOffset[at]));
-        uint32_t attr = (seg.flags & FMT_SEG_MODEL_FLAGS) | static_cast<uint32_t>(seg.roadClass) << FMT_SEG_CLASS_SHIFT |
+        uint32_t attr = (seg.flags & (FMT_SEG_MODEL_FLAGS | FMT_SEG_DESTINATION)) | static_cast<uint32_t>(seg.roadClass) << FMT_SEG_CLASS_SHIFT |
                         static_cast<uint32_t>(seg.shape.size()) << FMT_SEG_SHAPE_SHIFT;
         if (map.version != 109) attr |= static_cast<uint32_t>(seg.form & 3) << FMT_SEG_FORM_SHIFT;
         if (seg.hasHouseNumbers) attr |= FMT_SEG_HOUSE_NUMBERS;

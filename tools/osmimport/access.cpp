@@ -17,7 +17,7 @@ const char *const kAccessKeys[] = {"motorcar", "motor_vehicle", "vehicle", "acce
 const char *const kOnewayKeys[] = {"oneway:motorcar", "oneway:motor_vehicle", "oneway:vehicle", "oneway"};
 
 // Values that let every driver in.
-const char *const kOpen[] = {"yes", "permissive", "designated", "destination", "discouraged"};
+const char *const kOpen[] = {"yes", "permissive", "designated", "discouraged"};
 // Values OpenStreetMap defines that keep a car out (a car that is not a bus, taxi, delivery van,
 // farm or forest vehicle, nor on official, military or emergency business).
 const char *const kClosed[] = {"no",       "agricultural", "forestry",     "psv",      "bus",    "taxi",
@@ -91,12 +91,27 @@ CarAccess oneValue(const std::string &v, bool &defined)
     if (v.empty() || v == "unknown") return CarAccess::Unset;
     if (among(kOpen, v)) return CarAccess::Open;
     if (v == "private" || v == "customers") return CarAccess::Private;
+    // No through traffic: a car may drive in only to reach a place there.
+    if (v == "destination") return CarAccess::Destination;
     defined = among(kClosed, v);
     return CarAccess::Closed;
 }
 
-// A value or a list of them (`destination;delivery`): the list lets a car in when one of its
-// values does, and is private when the best of them is.
+// How far a value lets a car in, the least first.
+int openness(CarAccess a)
+{
+    switch (a) {
+    case CarAccess::Unset: return 0;
+    case CarAccess::Closed: return 1;
+    case CarAccess::Private: return 2;
+    case CarAccess::Destination: return 3;
+    case CarAccess::Open: return 4;
+    }
+    return 0;
+}
+
+// A value or a list of them (`destination;delivery`): the list lets a car in as far as the
+// most open of its values does.
 CarAccess valueAccess(const std::string &value, std::string &undefined)
 {
     CarAccess best = CarAccess::Unset;
@@ -107,9 +122,7 @@ CarAccess valueAccess(const std::string &value, std::string &undefined)
         bool defined = true;
         CarAccess a = oneValue(trimmed(value.substr(from, semi - from)), defined);
         if (!defined) undefined = value;
-        if (a == CarAccess::Open || (a == CarAccess::Private && best != CarAccess::Open) ||
-            (a == CarAccess::Closed && best == CarAccess::Unset))
-            best = a;
+        if (openness(a) > openness(best)) best = a;
         from = semi + 1;
     }
     return best;
@@ -247,8 +260,19 @@ uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
     CarAccess untagged = tagOf(t, "service") == "emergency_access" ? CarAccess::Closed : CarAccess::Open;
     if (forward == CarAccess::Unset) forward = untagged;
     if (backward == CarAccess::Unset) backward = untagged;
+    uint32_t zone = 0;
+    if (forward == CarAccess::Destination || backward == CarAccess::Destination) {
+        // Closed to through traffic one way is closed to it both ways: a car that may come in
+        // only to reach a place may not drive through the other way either, and read as closed
+        // one way it stranded a place behind it.
+        bool other = (forward == CarAccess::Destination ? backward : forward) == CarAccess::Open;
+        if (other) notes.push_back("destination in one direction only: read as such both ways");
+        if (forward == CarAccess::Open || forward == CarAccess::Destination) forward = CarAccess::Private;
+        if (backward == CarAccess::Open || backward == CarAccess::Destination) backward = CarAccess::Private;
+        zone = FMT_SEG_DESTINATION;
+    }
     bool privateForward = forward == CarAccess::Private, privateBackward = backward == CarAccess::Private;
-    if (privateForward && privateBackward) return FMT_SEG_NO_ENTRY_MASK;
+    if (privateForward && privateBackward) return FMT_SEG_NO_ENTRY_MASK | zone;
     uint32_t flags = 0;
     if (privateForward != privateBackward) {
         CarAccess &own = privateForward ? forward : backward, other = privateForward ? backward : forward;
@@ -264,12 +288,14 @@ uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
     }
     if (forward == CarAccess::Closed) flags |= 0x01;  // not toward end 2
     if (backward == CarAccess::Closed) flags |= 0x02; // not toward end 1
-    return flags;
+    return flags | zone;
 }
 
-bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately)
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately,
+                      bool *destination)
 {
     if (privately) *privately = false;
+    if (destination) *destination = false;
     std::string barrier = tagOf(t, "barrier");
     bool feature =
         std::any_of(std::begin(kFeatureKeys), std::end(kFeatureKeys), [&](const char *k) { return t.count(k) > 0; });
@@ -284,7 +310,8 @@ bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> 
     CarAccess a = resolve(t, nullptr, notes, &decided);
     if (a != CarAccess::Unset) {
         why = decided;
-        if (privately) *privately = a == CarAccess::Private;
+        if (privately) *privately = a == CarAccess::Private || a == CarAccess::Destination;
+        if (destination) *destination = a == CarAccess::Destination;
         return a != CarAccess::Open;
     }
     if (barrier.empty()) return false;

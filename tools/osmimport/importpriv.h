@@ -4,7 +4,9 @@
 
 #include "osmimport.h"
 
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace osmimport {
@@ -58,17 +60,47 @@ bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why
 
 // What a car may do by the tags (access.cpp). Notes (what the card cannot hold, values that say
 // nothing) go to `notes` for the report.
-enum class CarAccess { Unset, Open, Private, Closed };
+enum class CarAccess { Unset, Open, Private, Destination, Closed };
 // Direction bits of the one-way the most specific of oneway:motorcar, oneway:motor_vehicle,
 // oneway:vehicle and oneway gives (`implied` where OpenStreetMap implies one: roundabouts,
 // motorways); reversible roads are closed both ways.
 uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &notes);
 // Direction and no-entry bits of the access tags, per direction: a direction closed to cars
-// sets its direction bit, private both ways the no-entry bits.
+// sets its direction bit, private both ways the no-entry bits; closed to through traffic
+// (`destination`, either way) the no-entry bits and FMT_SEG_DESTINATION.
 uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes);
 // Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag,
-// `privately` whether the owner's leave would let a car through.
-bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately = nullptr);
+// `privately` whether the owner's leave would let a car through (private or `destination`),
+// `destination` whether any car may pass to reach a place behind it.
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately = nullptr,
+                      bool *destination = nullptr);
+
+// Roads a car reaches only past a private or no-through-traffic gate (`gates`: node, whether
+// it is the latter) or road, read as that kind (zones.cpp); `cut` the gates between two roads of
+// one network, cut as a closed node is. `closed`: the nodes no car passes, `comp` over open roads.
+struct ZoneWay {
+    const Tags *tags;
+    const std::vector<int64_t> *nodes;
+};
+struct Zones {
+    struct {
+        std::unordered_map<int64_t, int64_t> parent;
+        int64_t find(int64_t x)
+        {
+            auto it = parent.find(x);
+            if (it == parent.end()) return parent[x] = x;
+            while (parent[x] != x) x = parent[x] = parent[parent[x]];
+            return x;
+        }
+        void join(int64_t a, int64_t b) { parent[find(a)] = find(b); }
+    } comp;
+    std::unordered_map<int64_t, uint32_t> zoneFlags; // component root -> no-entry (and destination) bits
+    std::set<int64_t> cut;
+    // The bits a segment of the way from node index `from` to `to` takes for its zone.
+    uint32_t flagsOf(const std::vector<int64_t> &nodes, size_t from, size_t to);
+};
+Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int64_t> &closed,
+                const std::map<int64_t, bool> &gates);
 
 void importPlaces(Context &c);
 int placeAt(Context &c, Point p); // the place entry for a position (0 = none)

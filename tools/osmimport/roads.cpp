@@ -205,42 +205,26 @@ std::map<int64_t, uint16_t> trafficControls(Context &c, const std::vector<RoadWa
     return controls;
 }
 
-// The road ends at each node a car may drive (not closed both ways, not private both ways).
-std::map<int64_t, int> carRoadEnds(const std::vector<RoadWay> &ways)
-{
-    std::map<int64_t, int> ends;
-    for (const RoadWay &w : ways) {
-        std::vector<std::string> ignored;
-        uint32_t flags = accessFlags(*w.tags, ignored) | onewayFlags(*w.tags, false, ignored);
-        if ((flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK || (flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK)
-            continue;
-        for (size_t i = 0; i < w.nodes.size(); ++i) ends[w.nodes[i]] += (i == 0 || i + 1 == w.nodes.size()) ? 1 : 2;
-    }
-    return ends;
-}
-
 // The road nodes no car may pass (their access tags or barriers); the roads are cut there, so
 // that a car may drive up to such a node and turn round, but never pass it. Nodes whose tags
 // the card cannot hold are reported.
-std::set<int64_t> closedNodes(Context &c, const std::vector<RoadWay> &ways, std::map<int64_t, int> &uses)
+std::set<int64_t> closedNodes(Context &c, std::map<int64_t, int> &uses, std::map<int64_t, bool> &gates)
 {
     std::set<int64_t> closed;
-    std::map<int64_t, int> carEnds = carRoadEnds(ways);
     for (const auto &[id, tags] : c.data.nodeTags) {
         auto it = uses.find(id);
         if (it == uses.end()) continue;
         std::string why;
         std::vector<std::string> notes;
-        bool privately = false;
-        bool shut = nodeClosedToCars(tags, why, notes, &privately);
+        bool privately = false, destination = false;
+        bool shut = nodeClosedToCars(tags, why, notes, &privately, &destination);
         for (const std::string &n : notes) c.report('n', id, "access", n);
-        // A private gate into private roads is passed as a private road is entered: only by a
-        // place on them. Cut, its open road and its private one ended at nodes of their own, and
-        // a place handed over at the gate could lie on the private one, whence no car got out.
-        if (privately && carEnds[id] <= 1) shut = false;
         if (!shut) continue;
-        closed.insert(id);
         it->second = std::max(it->second, 2); // cut here
+        // A private gate is passed as a private road is entered: only by a place behind it
+        // (findZones). Cut, a place behind it was stranded and a car standing there never got out.
+        if (privately) gates[id] = destination;
+        else closed.insert(id);
     }
     return closed;
 }
@@ -309,7 +293,12 @@ void importRoads(Context &c)
     for (const RoadWay &w : ways)
         for (size_t i = 0; i < w.nodes.size(); ++i) uses[w.nodes[i]] += (i == 0 || i + 1 == w.nodes.size()) ? 2 : 1;
     std::map<int64_t, uint16_t> controls = trafficControls(c, ways, uses);
-    std::set<int64_t> closed = closedNodes(c, ways, uses);
+    std::map<int64_t, bool> gates;
+    std::set<int64_t> closed = closedNodes(c, uses, gates);
+    std::vector<ZoneWay> zoneWays;
+    for (const RoadWay &w : ways) zoneWays.push_back({w.tags, &w.nodes});
+    Zones zones = findZones(c, zoneWays, closed, gates);
+    closed.insert(zones.cut.begin(), zones.cut.end());
     auto nodeOf = [&](int64_t id) {
         auto it = c.out.osmNodes.find(id);
         if (it != c.out.osmNodes.end()) return it->second;
@@ -347,6 +336,8 @@ void importRoads(Context &c)
             mapgen::Segment &seg = m.segments[static_cast<size_t>(s)];
             seg.form = form;
             seg.flags = flags;
+            bool own = (flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK || (flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK;
+            if (!own) seg.flags |= zones.flagsOf(w.nodes, from, to);
             for (size_t i = from + 1; i < to; ++i) {
                 Point p;
                 c.location(w.nodes[i], p);

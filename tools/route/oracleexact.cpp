@@ -25,15 +25,17 @@ namespace {
 struct StateKey {
     uint32_t segment, node, tail;
     bool roads;
+    bool bound = false; // entered a zone barred at both ends from outside: only to stop in it
     bool operator==(const StateKey &o) const
     {
-        return segment == o.segment && node == o.node && tail == o.tail && roads == o.roads;
+        return segment == o.segment && node == o.node && tail == o.tail && roads == o.roads && bound == o.bound;
     }
 };
 struct StateHash {
     size_t operator()(const StateKey &k) const
     {
-        return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.tail) << 1 | k.roads);
+        return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^
+               (uint64_t(k.tail) << 2 | uint64_t(k.bound) << 1 | k.roads);
     }
 };
 struct State {
@@ -82,6 +84,15 @@ bool readEnd(const RoadLocation &l, End &e, bool destination)
     return true;
 }
 
+// What a place on a node counts as having come by: an ordinary open road, or within a zone
+// closed to through traffic when its own road is one.
+const RoadSegment *placeBack(const End &e)
+{
+    static RoadSegment zone{};
+    zone.attributes = 12;
+    return (e.seg.attributes & 12) == 12 && (e.seg.attributes & FMT_SEG_DESTINATION) ? &zone : nullptr;
+}
+
 // The node's roads a place on it may be left (origin) or reached (destination) by; none: the
 // place keeps to its own segment, at the node.
 void placeOnNode(End &e, bool origin, const RouteOptions &opts)
@@ -94,7 +105,7 @@ void placeOnNode(End &e, bool origin, const RouteOptions &opts)
             uint32_t far = s.end1 == e.node ? s.end2 : s.end1;
             bool touched;
             if (far == 0 || !mayLeave(s, origin ? e.node : far)) continue;
-            if (takeCost(nullptr, e.inArea, s, j.position, opts, &touched) == UINT64_MAX) continue;
+            if (takeCost(placeBack(e), e.inArea, s, j.position, opts, &touched) == UINT64_MAX) continue;
             e.exits.push_back(s.address);
             e.onRoads = e.onRoads || !track(s);
         }
@@ -129,8 +140,10 @@ uint64_t ownPart(const End &e, int end, bool origin, bool *touched)
     const RoadSegment &s = e.seg;
     uint32_t key = end == 1 ? s.end1 : s.end2;
     *touched = false;
-    // A car leaves its own road through a no-entry end; a destination is not reached through one.
-    if (key == 0 || (!origin && (s.attributes & (end == 1 ? 4u : 8u)))) return UINT64_MAX;
+    // A car leaves its own road through a no-entry end; a destination is not reached through one
+    // unless its road is closed only to through traffic.
+    bool toStop = (s.attributes & 12) == 12 && (s.attributes & FMT_SEG_DESTINATION);
+    if (key == 0 || (!origin && !toStop && (s.attributes & (end == 1 ? 4u : 8u)))) return UINT64_MAX;
     uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
     bool towardSecond = origin ? end == 2 : end == 1;
     if (bits != 3 && (bits & (towardSecond ? 1u : 2u))) return UINT64_MAX;
@@ -197,10 +210,10 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     auto later = [](const Item &x, const Item &y) { return x.first > y.first; };
     std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
     // Reaching `far` over `segment` after the tail `tail`, roads driven before it or not.
-    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads) {
+    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads, bool bound = false) {
         if (c == UINT64_MAX) return;
         rules.readNode(far);
-        StateKey key{segment, far, rules.after(tail, segment), roads};
+        StateKey key{segment, far, rules.after(tail, segment), roads, bound};
         auto it = states.find(key);
         if (it != states.end() && it->second.cost <= c) return;
         s.cost = c;
@@ -227,7 +240,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr, a.onRoads);
             if (!contains(a.exits, s.address)) continue;
             bool touched;
-            uint64_t c = takeCost(nullptr, a.inArea, s, j.position, opts, &touched);
+            uint64_t c = takeCost(placeBack(a), a.inArea, s, j.position, opts, &touched);
             reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched}, a.onRoads || !track(s));
         }
     } else if (!a.node) {
@@ -280,6 +293,9 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &out = j.segments[i];
             if (i == in || rules.forbids(key.tail, node, out.address)) continue;
+            // A zone barred at both ends is entered from outside only to stop in it, never left again.
+            bool zoneOut = (out.attributes & 12) == 12, enters = zoneOut && (back.attributes & 12) != 12;
+            if (key.bound && !zoneOut) continue;
             if (out.address == b.seg.address && b.node == 0) {
                 arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back, key.roads);
                 continue;
@@ -287,11 +303,13 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             bool both = (back.attributes & 3) == 3 && (out.attributes & 3) == 3;
             if (!both && !mayLeave(out, node)) continue;
             bool touched;
-            uint64_t c = takeCost(&back, here.touched, out, j.position, opts, &touched);
+            RoadSegment entry = back;
+            if (enters) entry.attributes |= 12;
+            uint64_t c = takeCost(&entry, here.touched, out, j.position, opts, &touched);
             if (c == UINT64_MAX) continue;
             c += turnCost(j, in, i, opts) + passage(track(back), key.roads, false, !track(out));
             reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c, {0, false, touched},
-                  key.roads || !track(out));
+                  key.roads || !track(out), key.bound || enters);
         }
     }
     if (settledOut) *settledOut = settled;

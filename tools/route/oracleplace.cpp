@@ -94,7 +94,10 @@ using namespace routeoracle;
 
 namespace {
 
-bool noCar(uint32_t attributes) { return (attributes & 3) == 3 || (attributes & 12) == 12; }
+bool noCar(uint32_t attributes)
+{
+    return (attributes & 3) == 3 || ((attributes & 12) == 12 && !(attributes & FMT_SEG_DESTINATION));
+}
 
 } // namespace
 

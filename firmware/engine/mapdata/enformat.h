@@ -177,6 +177,9 @@ constexpr uint32_t FMT_SEG_BUILT_UP = 0x00000020;
 constexpr uint32_t FMT_SEG_ROUNDABOUT = 0x00000040;
 constexpr uint32_t FMT_SEG_SLIP_ROAD = 0x00000080;
 constexpr uint32_t FMT_SEG_MODEL_FLAGS = 0x000000FF; // bits 0-7: what the map says of the road
+// With both no-entry bits: closed to through traffic only, a car may drive it to reach a place
+// on it (a private road's places are reached where it begins). Cards without it read as private.
+constexpr uint32_t FMT_SEG_DESTINATION = 0x00002000;
 constexpr int FMT_SEG_FORM_SHIFT = 8;
 constexpr uint32_t FMT_SEG_FORM_MASK = 0x00000300;
 constexpr int FMT_SEG_CLASS_SHIFT = 10;

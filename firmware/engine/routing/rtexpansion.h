@@ -37,7 +37,7 @@ struct ExpansionSet {
     // The node is where a start or destination lies: no route came by any of its segments, so
     // every one of them is a candidate, checked as after an ordinary open road, with no turn
     // and no manoeuvre record binding it.
-    uint8_t atPlace;
+    uint8_t atPlace; // 1 a place on a node, 2 one on a road closed only to through traffic
 };
 
 struct Expansion {

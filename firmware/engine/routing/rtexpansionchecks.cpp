@@ -320,8 +320,13 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     // A place on a node came by none of its roads: its own must not pass a toll, a closed road
     // or a ferry on to the road it takes.
     static const RoadSegment kOpenRoad{};
+    static const RoadSegment kZoneRoad = [] {
+        RoadSegment s{};
+        s.attributes = FMT_SEG_NO_ENTRY_MASK;
+        return s;
+    }();
     if (!set->atPlace && !rtexpansion_unpackBackSegment(set)) return 0;
-    const RoadSegment &back = set->atPlace ? kOpenRoad : set->backSegment;
+    const RoadSegment &back = set->atPlace == 2 ? kZoneRoad : set->atPlace ? kOpenRoad : set->backSegment;
     // A car on a private road drives on along private roads to leave them, as along closed ones.
     if ((cand.attributes & FMT_SEG_NO_ENTRY_MASK) && !(privateRoad(cand) && privateRoad(back))) return 0;
     bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;

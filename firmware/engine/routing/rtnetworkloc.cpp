@@ -46,11 +46,12 @@ void faceKerb(RoadLocation *location)
     }
 }
 
-// No car may drive a closed road or one barred at both ends.
+// No car may drive a closed road or one barred at both ends, unless the bars are only for
+// through traffic: the place on it is reached there.
 bool barred(uint32_t attributes)
 {
     return (attributes & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK ||
-           (attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK;
+           ((attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK && !(attributes & FMT_SEG_DESTINATION));
 }
 
 bool openToCars(uint32_t attributes)

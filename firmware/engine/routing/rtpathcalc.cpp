@@ -97,8 +97,9 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     int travel = side == 0 ? end : 1 - end;
     if (!allowed(s, travel)) return;
     // A car may leave the road it stands on through a no-entry end (a private drive); a
-    // destination is never reached through one.
-    if (side == 1 && (s.attributes & (end == TOWARD_FIRST ? 4u : 8u))) return;
+    // destination is never reached through one, except on a road closed only to through traffic.
+    bool toStop = (s.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK && (s.attributes & FMT_SEG_DESTINATION);
+    if (side == 1 && !toStop && (s.attributes & (end == TOWARD_FIRST ? 4u : 8u))) return;
     // The start's end beyond a destination ahead on its segment is the one-segment route's; the
     // destination's end beyond the start stays: a car that may not turn round to it where it
     // stands (a ban on the node it came to) comes round and passes where it stood.
@@ -212,7 +213,11 @@ bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const Ro
     at.word2 = p.inArea ? 4u : 0u; // inside an avoid area, leaving it costs nothing more
     ExpansionSet set;
     if (rtexpansion_beginSet(&set, state, &at)) {
-        set.atPlace = 1;
+        // A place in a zone closed to through traffic came by one of its roads: it may take the
+        // others (a private road's places are reached where a car may begin it).
+        bool zone = (p.segment.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK &&
+                    (p.segment.attributes & FMT_SEG_DESTINATION);
+        set.atPlace = zone ? 2 : 1;
         int candidates = rtexpansion_getCandidateCount(&set);
         // First whether a road it may take is of class 0-6: then the place lies on roads, and a
         // track it takes is no longer at the route's end.

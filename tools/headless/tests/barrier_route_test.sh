@@ -24,20 +24,7 @@ while IFS='|' read -r name tags distance round; do
   junction_osm "$work/$name.osm" '<tag k="name" v="Rue du Milieu"/>' '<tag k="name" v="Rue du Detour"/>' "$tags"
   "$osmimport" "$work/$name.osm" "$work/unit/b/korvex" >"$work/$name-import.log"
   # Standing on the Rue de l'Ouest 160 m west of A.
-  PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3980, 43.7000)" "$work/$name.nmea"
-  cat >"$work/$name.keys" <<KEYS
-5000 hold enter
-$(keys 6000 2 enter)
-12000 destination 7.4130,43.7000
-16000 state $work/$name-map.txt
-$route_summary
-24500 state $work/$name-summary.txt
-KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 25000 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
-  has "$name-map" 'map.routeState 1'
-  has "$name-summary" 'focus IDW_ROUTESUMMARY_WINDOW' "text IDI_ROUTESUMMARY_DISTANCE \"$distance\" shown"
-  bar=$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-map.txt")
+  junction_route "$name" 7.4130,43.7000 "$distance"
   if ((round)); then
     [[ $bar == "LEFT: RUE DU DETOUR" ]] || fail "$name: the top bar reads '$bar', not the turn onto the way round"
   else

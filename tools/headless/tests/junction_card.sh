@@ -24,3 +24,24 @@ junction_osm() {
 </osm>
 OSM
 }
+
+# junction_route NAME DESTINATION DISTANCE: a receiver standing on the Rue de l'Ouest 160 m west
+# of A, routed to DESTINATION ("lon,lat") on the card imported into $work/unit; the map screen
+# routing (the top bar's text in $bar) and the route summary giving DISTANCE. Needs monaco_keys.sh.
+junction_route() {
+  local name=$1 dest=$2 distance=$3
+  PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3980, 43.7000)" "$work/$name.nmea"
+  cat >"$work/$name.keys" <<KEYS
+5000 hold enter
+$(keys 6000 2 enter)
+12000 destination $dest
+16000 state $work/$name-map.txt
+$route_summary
+24500 state $work/$name-summary.txt
+KEYS
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 25000 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  has "$name-map" 'map.routeState 1'
+  has "$name-summary" 'focus IDW_ROUTESUMMARY_WINDOW' "text IDI_ROUTESUMMARY_DISTANCE \"$distance\" shown"
+  bar=$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-map.txt")
+}

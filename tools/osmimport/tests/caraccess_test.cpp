@@ -149,12 +149,13 @@ struct WayCase {
 
 const WayCase kWayCases[] = {
     // access=*: who may use the way. yes, permissive (owner tolerates), designated (signed for
-    // it), destination (to reach a place on it), discouraged (legal, not advised) let a car in.
+    // it), discouraged (legal, not advised) let a car in.
     {{{"access", "yes"}}, true, true, false, nullptr},
     {{{"access", "permissive"}}, true, true, false, nullptr},
     {{{"access", "designated"}}, true, true, false, nullptr},
-    {{{"access", "destination"}}, true, true, false, nullptr},
     {{{"access", "discouraged"}}, true, true, false, nullptr},
+    // destination: only to reach a place on it or behind it, never through: barred as private is.
+    {{{"access", "destination"}}, false, false, true, nullptr},
     // private: only with the owner's leave; customers: only for its customers.
     {{{"access", "private"}}, false, false, true, nullptr},
     {{{"access", "customers"}}, false, false, true, nullptr},
@@ -180,8 +181,10 @@ const WayCase kWayCases[] = {
     {{{"motor_vehicle", "unknown"}, {"access", "no"}}, false, false, false, "says nothing"},
     // A list lets a car in when one of its values does.
     {{{"access", "agricultural;forestry"}}, false, false, false, nullptr},
-    {{{"access", "destination;delivery"}}, true, true, false, nullptr},
-    {{{"access", "delivery; destination"}}, true, true, false, nullptr},
+    {{{"access", "destination;delivery"}}, false, false, true, nullptr},
+    {{{"access", "delivery; destination"}}, false, false, true, nullptr},
+    {{{"access", "private;destination"}}, false, false, true, nullptr},
+    {{{"access", "destination;yes"}}, true, true, false, nullptr},
     {{{"access", "private;delivery"}}, false, false, true, nullptr},
     {{{"motor_vehicle", "agricultural;forestry"}}, false, false, false, nullptr},
     // The modes: a car is a motorcar, a motor vehicle and a vehicle; the most specific key wins.
@@ -190,7 +193,7 @@ const WayCase kWayCases[] = {
     {{{"motorcar", "no"}}, false, false, false, nullptr},
     {{{"motorcar", "psv"}}, false, false, false, nullptr},
     {{{"access", "no"}, {"motor_vehicle", "yes"}}, true, true, false, nullptr},
-    {{{"access", "no"}, {"motorcar", "destination"}}, true, true, false, nullptr},
+    {{{"access", "no"}, {"motorcar", "destination"}}, false, false, true, nullptr},
     {{{"access", "yes"}, {"vehicle", "no"}}, false, false, false, nullptr},
     {{{"vehicle", "no"}, {"motor_vehicle", "permissive"}}, true, true, false, nullptr},
     {{{"motor_vehicle", "no"}, {"motorcar", "yes"}}, true, true, false, nullptr},
@@ -203,7 +206,9 @@ const WayCase kWayCases[] = {
     {{{"access:forward", "no"}}, false, true, false, nullptr},
     {{{"access:backward", "no"}}, true, false, false, nullptr},
     {{{"access", "no"}, {"access:forward", "yes"}}, true, false, false, nullptr},
-    {{{"access", "no"}, {"access:backward", "destination"}}, false, true, false, nullptr},
+    {{{"access", "no"}, {"access:backward", "destination"}}, false, false, true, nullptr},
+    // Closed to through traffic one way: closed to it both ways, a place on it still reached.
+    {{{"motor_vehicle:forward", "destination"}}, false, false, true, "destination in one direction"},
     {{{"motorcar:backward", "no"}}, true, false, false, nullptr},
     {{{"motorcar:forward", "no"}, {"access", "yes"}}, false, true, false, nullptr},
     {{{"motor_vehicle:forward", "no"}, {"motorcar", "yes"}}, true, true, false, nullptr},
@@ -322,7 +327,7 @@ const NodeCase kNodeCases[] = {
     // ... unless the node's access tags let a car through.
     {{{"barrier", "bollard"}, {"motor_vehicle", "yes"}}, true, nullptr},
     {{{"barrier", "bollard"}, {"motorcar", "yes"}}, true, nullptr},
-    {{{"barrier", "bollard"}, {"access", "no"}, {"motorcar", "destination"}}, true, nullptr},
+    {{{"barrier", "bollard"}, {"access", "no"}, {"motorcar", "yes"}}, true, nullptr},
     {{{"barrier", "chain"}, {"access", "permissive"}}, true, nullptr},
     {{{"barrier", "bollard"}, {"foot", "yes"}, {"bicycle", "yes"}}, false, nullptr},
     {{{"barrier", "block"}, {"motorcycle", "yes"}}, false, nullptr},
@@ -342,7 +347,9 @@ const NodeCase kNodeCases[] = {
     {{{"barrier", "lift_gate"}, {"motorcar", "private"}}, false, nullptr},
     {{{"barrier", "gate"}, {"access", "agricultural;forestry"}}, false, nullptr},
     {{{"barrier", "gate"}, {"access", "no"}, {"motor_vehicle", "yes"}}, true, nullptr},
-    {{{"barrier", "gate"}, {"access", "destination"}}, true, nullptr},
+    // Closed to through traffic, on a road with a way round on both sides: nothing lies behind it.
+    {{{"barrier", "gate"}, {"access", "destination"}}, false, nullptr},
+    {{{"barrier", "bollard"}, {"access", "no"}, {"motorcar", "destination"}}, false, nullptr},
     {{{"barrier", "gate"}, {"foot", "no"}}, true, nullptr},
     // Access on a plain node: passing it.
     {{{"access", "no"}}, false, nullptr},
@@ -421,7 +428,7 @@ TEST_F(CarRuleCard, NodesAndBarriersCloseTheRoadWhereTheirTagsSay)
 // the open road turns south at G and goes on. Whether a car on the private road gets out past G
 // (and whether a car reaches a place on it) is what OpenStreetMap says of the barrier: a gate for
 // the owner's leave lets a car on the private road out, as a private road does; a bollard does not;
-// a gate on the junction of two open roads keeps through traffic out, the private spur with it.
+// a gate on the junction of two open roads is the private spur's way in and out all the same.
 struct MeetCase {
     const char *what;
     Tags barrier;
@@ -434,7 +441,7 @@ const MeetCase kMeetCases[] = {
     {"lift gate private to all", {{"barrier", "lift_gate"}, {"access", "private"}}, false, true},
     {"bollard", {{"barrier", "bollard"}}, false, false},
     {"gate closed to cars", {{"barrier", "gate"}, {"motor_vehicle", "no"}}, false, false},
-    {"private gate on a junction", {{"barrier", "gate"}, {"motorcar", "private"}}, true, false},
+    {"private gate on a junction", {{"barrier", "gate"}, {"motorcar", "private"}}, true, true},
 };
 
 TEST_F(CarRuleCard, APlaceWhereRoadsOfDifferentAccessMeetIsOnTheRoadACarMayUse)
@@ -692,3 +699,158 @@ TEST_F(CarRuleCard, TurnRestrictionsBindCarsAsTheirTagsSay)
 }
 
 } // namespace
+
+// Places reached only past a gate or a road closed to through traffic: a zone. The outside is a
+// ladder (the tested way A - M - B between the west and east roads, the way round 300 m north);
+// the zone hangs south of M: M - G - P - Q, G the gate when there is one, and with `second` a
+// second entrance B - H - R - Q. With `roadsTagged` the ladder's A - M and M - B carry the tags
+// themselves (closed to through traffic on the straight way) and the spur M - P - Q behind them
+// is untagged. Wherever the zone lies, a place in it is reached and a car standing in it gets
+// out; a car bound elsewhere never drives it; `toStop`: a car may drive in to reach the place
+// (`destination`), else it is brought to where the zone begins (private).
+struct ZoneCase {
+    const char *what;
+    Tags gate;  // the gate's tags (none: no gate)
+    Tags roads; // the tags of the zone's own roads (with `roadsTagged`, A - M and M - B)
+    bool roadsTagged, second, toStop;
+};
+
+const ZoneCase kZoneCases[] = {
+    {"private lift gate, untagged roads", {{"barrier", "lift_gate"}, {"access", "private"}}, {}, false, false, false},
+    {"private gate, untagged roads", {{"barrier", "gate"}, {"access", "private"}}, {}, false, false, false},
+    {"gate for the owner's car", {{"barrier", "gate"}, {"motorcar", "private"}}, {}, false, false, false},
+    {"two private gates", {{"barrier", "gate"}, {"access", "private"}}, {}, false, true, false},
+    {"gate closed to through traffic", {{"barrier", "gate"}, {"access", "destination"}}, {}, false, false, true},
+    {"two such gates", {{"barrier", "lift_gate"}, {"motor_vehicle", "destination"}}, {}, false, true, true},
+    {"roads of the zone private too", {{"barrier", "gate"}, {"access", "private"}}, {{"access", "private"}}, false,
+     false, false},
+    {"access=destination roads", {}, {{"access", "destination"}}, true, false, true},
+    {"vehicle=destination roads", {}, {{"vehicle", "destination"}}, true, false, true},
+    {"motor_vehicle=destination roads", {}, {{"motor_vehicle", "destination"}}, true, false, true},
+    {"motorcar=destination roads", {}, {{"access", "no"}, {"motorcar", "destination"}}, true, false, true},
+    {"destination one way, open the other", {}, {{"motor_vehicle:forward", "destination"}}, true, false, true},
+    {"destination both ways by direction",
+     {},
+     {{"access:forward", "destination"}, {"access:backward", "destination"}},
+     true,
+     false,
+     true},
+};
+
+TEST_F(CarRuleCard, AZoneIsEnteredOnlyToReachAPlaceInItAndLeftFromOne)
+{
+    struct Zone {
+        Ladder l;
+        int64_t g = 0, p, q, h = 0, inner, spur, second = 0;
+        std::vector<int64_t> zoneWays;
+    };
+    std::vector<Zone> zones;
+    for (size_t i = 0; i < std::size(kZoneCases); ++i) {
+        const ZoneCase &c = kZoneCases[i];
+        Zone z;
+        int x = static_cast<int>(i % 6) * 20, y = 6 + static_cast<int>(i / 6) * 12;
+        int64_t first = 2000 + 20 * static_cast<int64_t>(i);
+        // The ladder of ladder(), its tested way cut at M: A - M and M - B.
+        z.l.w = e.node(x, y), z.l.a = e.node(x + 2, y), z.l.m = e.node(x + 8, y), z.l.b = e.node(x + 14, y);
+        z.l.east = e.node(x + 16, y);
+        int64_t d = e.node(x + 2, y + 3), f = e.node(x + 14, y + 3);
+        z.l.tested = first, z.l.west = first + 1, z.l.eastRoad = first + 2, z.l.round = first + 3;
+        Tags straight = c.roadsTagged ? c.roads : Tags{};
+        straight["highway"] = "residential";
+        e.way(first, {z.l.a, z.l.m}, straight);
+        e.way(first + 4, {z.l.m, z.l.b}, straight);
+        e.way(z.l.west, {z.l.w, z.l.a}, {{"highway", "residential"}});
+        e.way(z.l.eastRoad, {z.l.b, z.l.east}, {{"highway", "residential"}});
+        e.way(z.l.round, {z.l.a, d, f, z.l.b}, {{"highway", "residential"}});
+        Tags inside = c.roadsTagged ? Tags{} : c.roads;
+        inside["highway"] = "residential";
+        z.p = e.node(x + 8, y - 3), z.q = e.node(x + 11, y - 3);
+        // Drawn the common way: the gate a node of the road that runs through it.
+        std::vector<int64_t> in{z.l.m};
+        if (!c.gate.empty()) in.push_back(z.g = e.node(x + 8, y - 1, c.gate));
+        in.push_back(z.p);
+        z.spur = first + 5, z.inner = first + 6;
+        e.way(z.spur, in, inside);
+        e.way(z.inner, {z.p, z.q}, inside);
+        z.zoneWays = {z.spur, z.inner};
+        if (c.roadsTagged) z.zoneWays.insert(z.zoneWays.end(), {first, first + 4});
+        if (c.second) {
+            int64_t r = e.node(x + 14, y - 3);
+            z.h = e.node(x + 14, y - 1, c.gate);
+            z.second = first + 7;
+            e.way(z.second, {z.l.b, z.h, r, z.q}, inside);
+            z.zoneWays.push_back(z.second);
+        }
+        zones.push_back(z);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    GeoSearchContext context{};
+    context.noArea = 1;
+    engeo_setSearchContext(&context);
+    auto located = [&](int64_t osm, bool start) {
+        const auto &p = e.d.locations.at(osm);
+        NamedLocation at{};
+        at.x = p.x, at.y = p.y;
+        at.houseNumber = RTLOCATION_NONE;
+        RoadLocation place{};
+        EXPECT_EQ(start ? rtnetworkloc_locateVehicle(&place, &at) : rtnetworkloc_locate(&place, &at), 1);
+        return place;
+    };
+    for (size_t i = 0; i < zones.size(); ++i) {
+        const ZoneCase &c = kZoneCases[i];
+        const Zone &z = zones[i];
+        SCOPED_TRACE(c.what);
+        // Up to a gate the road is the outside's: a car may drive to the gate.
+        std::set<int> zone;
+        for (int64_t w : z.zoneWays)
+            for (int g : im.ways.at(w).segments) {
+                bool beforeGate = !c.gate.empty() && (segment(g).end1 == modelNode(z.l.m) || segment(g).end2 == modelNode(z.l.m) ||
+                                                      segment(g).end1 == modelNode(z.l.b) || segment(g).end2 == modelNode(z.l.b));
+                if (!beforeGate) zone.insert(g);
+            }
+        EXPECT_GE(zone.size(), c.second ? 3u : 2u);
+        // On the card: the zone's roads barred at both ends, a car let in to stop there or not.
+        for (int g : zone) {
+            EXPECT_EQ(segment(g).flags & FMT_SEG_NO_ENTRY_MASK, FMT_SEG_NO_ENTRY_MASK) << "segment " << g;
+            EXPECT_EQ((segment(g).flags & FMT_SEG_DESTINATION) != 0, c.toStop) << "segment " << g;
+        }
+        for (int64_t w : {z.l.west, z.l.eastRoad, z.l.round})
+            for (int g : im.ways.at(w).segments) EXPECT_EQ(segment(g).flags & FMT_SEG_NO_ENTRY_MASK, 0u) << "outside";
+        int west = im.ways.at(z.l.west).segments.front(), east = im.ways.at(z.l.eastRoad).segments.front();
+        RoadLocation w = placeOn(west, 50), out = placeOn(east, 150);
+        auto inZone = [&](const std::vector<int> &path, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k)
+                if (zone.count(path[k])) return true;
+            return false;
+        };
+        std::vector<int> path;
+        // Bound elsewhere: never through the zone, the way round where the zone is the straight way.
+        for (bool eastward : {true, false}) {
+            ASSERT_EQ(route(eastward ? w : out, eastward ? out : w, path), RTSTATUS_DONE);
+            EXPECT_FALSE(inZone(path, 0, path.size())) << (eastward ? "east" : "west") << " through the zone";
+        }
+        // A place deep in the zone, on the gate and where the zone begins: in every role.
+        for (int64_t where : {z.q, z.p, z.g, z.h}) {
+            if (where == 0) continue;
+            SCOPED_TRACE(where == z.q ? "at the zone's far end" : where == z.p ? "in the zone" : "on the gate");
+            RoadLocation dest = located(where, false), car = located(where, true);
+            ASSERT_EQ(route(w, dest, path), RTSTATUS_DONE) << "to the place";
+            // Only the last roads of the route lie in the zone, and only where a car may stop there.
+            size_t firstIn = path.size();
+            for (size_t k = 0; k < path.size() && firstIn == path.size(); ++k)
+                if (zone.count(path[k])) firstIn = k;
+            for (size_t k = firstIn; k < path.size(); ++k) EXPECT_TRUE(zone.count(path[k])) << "left the zone again";
+            if (!c.toStop) {
+                EXPECT_EQ(firstIn, path.size()) << "drove into a private zone";
+            } else if (where == z.q) {
+                EXPECT_LT(firstIn, path.size()) << "stopped short of a place a car may drive to";
+            }
+            ASSERT_EQ(route(car, out, path), RTSTATUS_DONE) << "a car standing there gets out";
+            for (size_t k = 0; k + 1 < path.size(); ++k)
+                if (!zone.count(path[k])) {
+                    EXPECT_FALSE(inZone(path, k + 1, path.size())) << "came back into the zone";
+                    break;
+                }
+        }
+    }
+}

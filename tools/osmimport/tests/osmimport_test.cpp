@@ -152,13 +152,13 @@ TEST(OsmImportRoads, CarAccessClosesOrBarsTheRoad)
         {{{"vehicle", "no"}, {"motor_vehicle", "yes"}, {"motorcar", "no"}}, kClosed},
         {{{"access", "no"}, {"oneway", "yes"}}, kClosed},             // closed whatever its one-way
         {{{"access", "no"}, {"motor_vehicle", "yes"}}, 0},
-        {{{"access", "no"}, {"motor_vehicle", "destination"}}, 0},
+        {{{"access", "no"}, {"motor_vehicle", "destination"}}, kBarred}, // closed to through traffic
         {{{"vehicle", "no"}, {"motorcar", "yes"}}, 0},
         {{{"access", "private"}}, kBarred},
         {{{"motor_vehicle", "private"}}, kBarred},
         {{{"access", "no"}, {"motorcar", "private"}}, kBarred},
         {{{"access", "private"}, {"motor_vehicle", "permissive"}}, 0},
-        {{{"access", "destination"}}, 0},
+        {{{"access", "destination"}}, kBarred},
         {{{"access", "permissive"}}, 0},
         {{{"motor_vehicle", "yes"}}, 0},
     };

@@ -1,0 +1,114 @@
+// Places a car reaches only past a private or no-through-traffic gate or road: the roads behind
+// are read as that kind themselves, so that the search enters them only for a place there and
+// a car standing there drives out, as it does on a private road.
+#include "importpriv.h"
+
+#include "engine/mapdata/enformat.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace osmimport {
+
+Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int64_t> &closed,
+                const std::map<int64_t, bool> &gates)
+{
+    Zones z;
+    decltype(z.comp) group; // what cars reach past gates and private roads too
+    auto apart = [&](int64_t n) { return closed.count(n) > 0 || gates.count(n) > 0; };
+    auto metres = [&](int64_t a, int64_t b) {
+        Point p, q;
+        if (!c.location(a, p) || !c.location(b, q)) return 0.0;
+        return std::hypot(double(p.x) - q.x, double(p.y) - q.y);
+    };
+    std::vector<uint32_t> flags(ways.size());
+    std::vector<std::pair<int64_t, double>> owned; // a piece of open road and the node it belongs with
+    std::vector<int64_t> destinationNodes;
+    for (size_t w = 0; w < ways.size(); ++w) {
+        std::vector<std::string> ignored;
+        flags[w] = accessFlags(*ways[w].tags, ignored) | onewayFlags(*ways[w].tags, false, ignored);
+        if ((flags[w] & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) continue;
+        bool shut = (flags[w] & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK;
+        const std::vector<int64_t> &nodes = *ways[w].nodes;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            int64_t a = nodes[i];
+            if (!apart(a)) z.comp.find(a);
+            if (shut && (flags[w] & FMT_SEG_DESTINATION)) destinationNodes.push_back(a);
+            if (i + 1 == nodes.size()) break;
+            int64_t b = nodes[i + 1];
+            if (!closed.count(a) && !closed.count(b)) group.join(a, b);
+            if (shut) continue;
+            double d = metres(a, b);
+            if (!apart(a) && !apart(b)) z.comp.join(a, b);
+            if (!apart(a)) owned.push_back({a, d});
+            else if (!apart(b)) owned.push_back({b, d});
+        }
+    }
+    // A gate for through traffic too lets in what lies behind it only to reach a place there.
+    for (size_t w = 0; w < ways.size(); ++w) {
+        const std::vector<int64_t> &nodes = *ways[w].nodes;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            auto g = gates.find(nodes[i]);
+            if (g == gates.end() || !g->second) continue;
+            if (i > 0) destinationNodes.push_back(nodes[i - 1]);
+            if (i + 1 < nodes.size()) destinationNodes.push_back(nodes[i + 1]);
+        }
+    }
+    std::unordered_map<int64_t, double> length;
+    for (const auto &[n, d] : owned) length[z.comp.find(n)] += d;
+    // The widest network of each group is the one outside; the rest lies behind its gates.
+    std::unordered_map<int64_t, int64_t> outside; // group root -> component root
+    std::vector<int64_t> nodes;
+    for (const auto &entry : z.comp.parent) nodes.push_back(entry.first);
+    for (int64_t n : nodes) {
+        int64_t root = z.comp.find(n), g = group.find(n);
+        auto it = outside.find(g);
+        if (it == outside.end()) outside[g] = root;
+        else if (length[root] > length[it->second] || (length[root] == length[it->second] && root < it->second))
+            it->second = root;
+    }
+    std::unordered_set<int64_t> reachedToStop;
+    for (int64_t n : destinationNodes)
+        if (!apart(n) && z.comp.parent.count(n)) reachedToStop.insert(z.comp.find(n));
+    for (int64_t n : nodes) {
+        int64_t root = z.comp.find(n);
+        if (outside[group.find(n)] == root) continue;
+        z.zoneFlags[root] = FMT_SEG_NO_ENTRY_MASK | (reachedToStop.count(root) ? FMT_SEG_DESTINATION : 0);
+    }
+    // A gate between two open roads of the same network is cut as before: nothing lies behind it.
+    for (const auto &[gate, destination] : gates) {
+        (void)destination;
+        int open = 0;
+        bool zone = false;
+        for (size_t w = 0; w < ways.size(); ++w) {
+            const std::vector<int64_t> &ns = *ways[w].nodes;
+            if ((flags[w] & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) continue;
+            bool shut = (flags[w] & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK;
+            for (size_t i = 0; i < ns.size(); ++i) {
+                if (ns[i] != gate) continue;
+                for (size_t k : {i - 1, i + 1}) {
+                    if (k >= ns.size()) continue; // i - 1 wraps at the first node
+                    if (shut) zone = true;
+                    else if (!apart(ns[k]) && z.zoneFlags.count(z.comp.find(ns[k]))) zone = true;
+                    else ++open;
+                }
+            }
+        }
+        if (open >= 2 && !zone) z.cut.insert(gate);
+    }
+    return z;
+}
+
+uint32_t Zones::flagsOf(const std::vector<int64_t> &nodes, size_t from, size_t to)
+{
+    for (size_t i = from; i <= to && i < nodes.size(); ++i) {
+        auto it = comp.parent.find(nodes[i]);
+        if (it == comp.parent.end()) continue;
+        auto zone = zoneFlags.find(comp.find(nodes[i]));
+        return zone == zoneFlags.end() ? 0 : zone->second;
+    }
+    return 0;
+}
+
+} // namespace osmimport
