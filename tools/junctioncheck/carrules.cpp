@@ -53,7 +53,8 @@ const std::string *find(const Tags &t, const std::string &key)
 
 Access single(const std::string &v)
 {
-    if (v == "yes" || v == "permissive" || v == "designated" || v == "destination") return Access::Open;
+    if (v == "yes" || v == "permissive" || v == "designated") return Access::Open;
+    if (v == "destination") return Access::Destination;
     if (v == "private" || v == "customers") return Access::Private;
     // Legal but discouraged, or not known: either reading.
     if (v == "unknown" || v == "discouraged") return Access::Either;
@@ -113,10 +114,11 @@ std::vector<std::string> carrules_split(const std::string &value)
 
 Access carrules_value(const std::string &value)
 {
-    bool open = false, closing = false, privately = false, either = false;
+    bool open = false, closing = false, privately = false, either = false, destination = false;
     for (const std::string &v : carrules_split(value)) {
         Access a = single(v);
         open = open || a == Access::Open;
+        destination = destination || a == Access::Destination;
         privately = privately || a == Access::Private;
         closing = closing || a == Access::Closed;
         either = either || a == Access::Either;
@@ -124,6 +126,8 @@ Access carrules_value(const std::string &value)
     // A list holding a value a car may use and one it may not reads either way.
     if (either || (open && (closing || privately))) return Access::Either;
     if (open) return Access::Open;
+    // `destination;delivery`: a car comes in only for a place there.
+    if (destination) return Access::Destination;
     if (privately) return Access::Private;
     return closing ? Access::Closed : Access::Open;
 }
@@ -142,8 +146,13 @@ CarAccess carrules_wayAccess(const Tags &t, bool forward)
 
 CarAccess carrules_nodeAccess(const Tags &t)
 {
+    // Passing a node for a place behind it is passing it: the zone is the roads'.
     for (const char *mode : kModes)
-        if (const std::string *v = find(t, mode)) return decided(mode, *v);
+        if (const std::string *v = find(t, mode)) {
+            CarAccess a = decided(mode, *v);
+            if (a.access == Access::Destination) a.access = Access::Open;
+            return a;
+        }
     const std::string *barrier = find(t, "barrier");
     if (barrier == nullptr) return {};
     if (among(kClosingBarriers, *barrier)) return {Access::Closed, "barrier=" + *barrier};

@@ -14,7 +14,9 @@ using Tags = std::map<std::string, std::string>;
 // Where the map allows two readings (a list of open and closing values, an unknown value, a
 // direction tag of a general mode beside a plain tag of a specific one), the check takes either:
 // a drive there is no finding, and no journey is demanded through it.
-enum class Access { Open, Private, Closed, Either };
+// Destination: closed to through traffic; entered only to reach a place on the road or behind it,
+// and left only from one.
+enum class Access { Open, Private, Closed, Either, Destination };
 
 struct CarAccess {
     Access access = Access::Open;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 namespace junctioncheck {
 
@@ -350,6 +351,26 @@ void osmmodel_build(OsmModel &m, const std::vector<RawRelation> &relations)
             if (std::find(at.begin(), at.end(), id) == at.end()) at.push_back(id);
         }
     }
+    // The parts of the network joined by roads open to through traffic (union by smallest node).
+    m.throughPart.clear();
+    std::function<int64_t(int64_t)> part = [&](int64_t n) {
+        auto it = m.throughPart.find(n);
+        if (it == m.throughPart.end()) return m.throughPart[n] = n;
+        if (it->second == n) return n;
+        return it->second = part(it->second);
+    };
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road) continue;
+        bool through = false;
+        for (int d = 0; d < 2; ++d) through = through || w.car[d].access == Access::Open || w.car[d].access == Access::Either;
+        for (size_t i = 0; i < w.nodes.size(); ++i) {
+            int64_t a = part(w.nodes[i]);
+            if (!through || i == 0) continue;
+            int64_t b = part(w.nodes[i - 1]);
+            if (a != b) m.throughPart[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    for (auto &[n, p] : m.throughPart) p = part(n);
     m.edgesBySquare.clear();
     m.longEdges.clear();
     for (const auto &[id, w] : m.ways) {
@@ -408,7 +429,10 @@ const CarAccess &osmmodel_access(const Way &w, size_t i, size_t j) { return w.ca
 
 namespace {
 
-int rank(Access a) { return a == Access::Open ? 0 : a == Access::Either ? 1 : a == Access::Private ? 2 : 3; }
+int rank(Access a)
+{
+    return a == Access::Open ? 0 : a == Access::Either ? 1 : a == Access::Destination ? 2 : a == Access::Private ? 3 : 4;
+}
 
 } // namespace
 
@@ -447,7 +471,9 @@ bool osmmodel_onOpenRoad(const OsmModel &m, int64_t n)
     for (int64_t id : it->second) {
         const Way &w = m.ways.at(id);
         for (int d = 0; d < 2; ++d)
-            if (w.car[d].access == Access::Open || w.car[d].access == Access::Either) return true;
+            if (w.car[d].access == Access::Open || w.car[d].access == Access::Either ||
+                w.car[d].access == Access::Destination)
+                return true;
     }
     return false;
 }

@@ -71,6 +71,10 @@ struct OsmModel {
     std::map<int64_t, std::vector<int64_t>> waysAt;                      // road node -> road ways through it
     std::map<std::pair<int32_t, int32_t>, std::vector<int64_t>> nodesAt; // road nodes by position
     int drivingSide = 1;                                                 // 1 right, -1 left, 0 either (both found)
+    // Road node -> the part of the network it lies in over roads open to through traffic (open
+    // either way, or by some reading): a drive that leaves a road closed to through traffic into
+    // the part it entered it from went through it.
+    std::map<int64_t, int64_t> throughPart;
     // Road edges (way, index of its first node) by square of 256 units they come within 8 units
     // of; edges over many squares in `longEdges`.
     std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int64_t, size_t>>> edgesBySquare;

@@ -65,7 +65,8 @@ std::vector<int64_t> openNodes(const OsmModel &m, int *leftOut)
     for (const auto &[n, ways] : m.waysAt)
         for (int64_t id : ways) {
             const Way &w = m.ways.at(id);
-            if (w.tags.count("highway") && (w.car[0].access == Access::Open || w.car[1].access == Access::Open)) {
+            auto usable = [](Access a) { return a == Access::Open || a == Access::Destination; };
+            if (w.tags.count("highway") && (usable(w.car[0].access) || usable(w.car[1].access))) {
                 // The unit is told a place by its position: beside a bridge it may be either road.
                 if (pairs_besideAnotherRoad(m, n)) {
                     if (leftOut) ++*leftOut;

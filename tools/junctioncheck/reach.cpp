@@ -24,7 +24,9 @@ struct State {
 
 bool allowed(Access a, Reading reading)
 {
-    return a == Access::Open || (reading == Reading::Lenient && a == Access::Either);
+    // A road closed to through traffic only in the lenient reading: the strict one demands no
+    // journey across or into it.
+    return a == Access::Open || (reading == Reading::Lenient && (a == Access::Either || a == Access::Destination));
 }
 
 Move moveOf(const OsmModel &m, int64_t a, int64_t b)
@@ -117,7 +119,7 @@ Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading, i
                     State n;
                     n.came = s.at;
                     n.at = next;
-                    n.onOpen = s.onOpen || a == Access::Open || a == Access::Either;
+                    n.onOpen = s.onOpen || a == Access::Open || a == Access::Either || a == Access::Destination;
                     if (!restrictionsAllow(m, s, moveOf(m, s.at, next), reading, n.chains)) continue;
                     if (seen.count(n)) continue;
                     seen[n] = states.size();

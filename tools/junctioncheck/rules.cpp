@@ -475,6 +475,11 @@ std::vector<std::string> rules_checkAccess(const OsmModel &m, const std::vector<
     // A car that starts where only closed roads are may drive them out; one on a road a car may
     // use, or on a node of one (a place belongs to the road a car may use), may not enter them.
     bool onOpen = !trip.empty() && !trip.front().partialStart && osmmodel_onOpenRoad(m, trip.front().from);
+    struct {
+        bool inside = false;
+        int64_t entry = 0; // where the drive came onto the roads closed to through traffic, 0 from a place on them
+        std::string why;
+    } zoneRun;
     for (size_t k = 0; k < trip.size(); ++k) {
         const Move &mv = trip[k];
         bool along = false;
@@ -492,7 +497,22 @@ std::vector<std::string> rules_checkAccess(const OsmModel &m, const std::vector<
         if (!along) out.push_back("against the one-way road" + edge);
         else if ((a == Access::Closed || a == Access::Private) && onOpen)
             out.push_back("onto a road closed to cars (" + why + ")" + edge);
-        onOpen = onOpen || a == Access::Open || a == Access::Either;
+        // Closed to through traffic: entered from the road before it in the same leg, and left
+        // elsewhere onto one in the part of the network it was entered from (the way round open),
+        // the drive went through it.
+        const bool zone = a == Access::Destination;
+        const bool sameLeg = k > 0 && trip[k - 1].leg == mv.leg;
+        if (zone && (!sameLeg || !zoneRun.inside)) {
+            zoneRun = {true, sameLeg && !trip[k - 1].partialEnd ? mv.from : 0, why};
+        } else if (!zone && zoneRun.inside) {
+            if (zoneRun.entry != 0 && zoneRun.entry != mv.from && sameLeg && !mv.partialStart && m.throughPart.count(mv.from) &&
+                m.throughPart.at(mv.from) == m.throughPart.at(zoneRun.entry))
+                out.push_back("through a road closed to through traffic (" + zoneRun.why + ") from node " +
+                              std::to_string(zoneRun.entry) + " to node " + std::to_string(mv.from) + " (leg " +
+                              std::to_string(mv.leg) + ")");
+            zoneRun.inside = false;
+        }
+        onOpen = onOpen || a == Access::Open || a == Access::Either || zone;
         if (k + 1 == trip.size() || !through(mv, trip[k + 1]) || trip[k + 1].to == mv.from) continue;
         const Access n = osmmodel_nodeAccess(m, mv.to, &why);
         if ((n == Access::Closed || n == Access::Private) && onOpen)

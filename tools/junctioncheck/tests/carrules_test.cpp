@@ -19,6 +19,7 @@ const char *name(Access a)
     case Access::Private: return "private";
     case Access::Closed: return "closed";
     case Access::Either: return "either";
+    case Access::Destination: return "destination";
     }
     return "?";
 }
@@ -33,7 +34,7 @@ TEST(CarRules, AccessValuesAndListsForACar)
         {"yes", Access::Open},
         {"permissive", Access::Open},
         {"designated", Access::Open},
-        {"destination", Access::Open},
+        {"destination", Access::Destination},
         {"private", Access::Private},
         {"customers", Access::Private},
         {"no", Access::Closed},
@@ -57,7 +58,7 @@ TEST(CarRules, AccessValuesAndListsForACar)
         {"agricultural; forestry", Access::Closed},
         {"yes;permissive", Access::Open},
         {"private;delivery", Access::Private},
-        {"destination;delivery", Access::Either},
+        {"destination;delivery", Access::Destination},
         {"yes;no", Access::Either},
     };
     for (const Case &c : cases) EXPECT_STREQ(name(carrules_value(c.value)), name(c.expected)) << c.value;
@@ -79,8 +80,8 @@ TEST(CarRules, TheMostSpecificModeDecidesEachWayAlongTheWay)
         {{{"service", "emergency_access"}, {"access:forward", "no"}}, Access::Closed, Access::Closed, "access:forward=no"},
         {{{"access", "yes"}, {"motor_vehicle", "no"}}, Access::Closed, Access::Closed, "motor_vehicle=no"},
         {{{"vehicle", "no"}, {"motor_vehicle", "destination"}},
-         Access::Open,
-         Access::Open,
+         Access::Destination,
+         Access::Destination,
          "motor_vehicle=destination"},
         {{{"motor_vehicle", "agricultural;forestry"}},
          Access::Closed,

@@ -550,6 +550,64 @@ TEST(JunctionAccess, EveryAccessRuleForACarOnWaysAndNodesEachWayAlong)
     }
 }
 
+// Roads closed to through traffic (`destination`): the zone 1-2-3 (way 10, 2 in its middle, and
+// way 13 from 2 to 5) between open roads 0-1 and 3-4, with a way round 0-6-4 (way 14) unless
+// `behind`: then 4 lies behind the zone, reached only through it.
+TEST(JunctionAccess, ARoadClosedToThroughTrafficIsEnteredOnlyForAPlaceInOrBehindIt)
+{
+    struct Case {
+        Tags zone;
+        bool behind;
+        std::vector<int64_t> nodes;
+        std::vector<const char *> found;
+        bool startMid = false, endMid = false;
+    };
+    const char *const through = "through a road closed to through traffic";
+    const Case cases[] = {
+        {{{"access", "destination"}}, false, {0, 1, 2, 3, 4}, {through}},
+        {{{"motor_vehicle", "destination"}}, false, {4, 3, 2, 1, 0}, {"(motor_vehicle=destination) from node 3 to node 1"}},
+        {{{"motorcar", "destination"}, {"access", "no"}}, false, {0, 1, 2, 3, 4}, {through}},
+        {{{"vehicle", "destination;delivery"}}, false, {0, 1, 2, 3, 4}, {through}},
+        {{{"vehicle:forward", "destination"}}, false, {0, 1, 2, 3, 4}, {through}},
+        // Against the drawing the road is open: no zone that way.
+        {{{"vehicle:forward", "destination"}}, false, {4, 3, 2, 1, 0}, {}},
+        // Open, or reading either way: no zone.
+        {{}, false, {0, 1, 2, 3, 4}, {}},
+        {{{"access", "destination;yes"}}, false, {0, 1, 2, 3, 4}, {}},
+        // A place in the zone, as a destination or a start; a drive into it and out again.
+        {{{"access", "destination"}}, false, {0, 1, 2}, {}},
+        {{{"access", "destination"}}, false, {2, 3, 4}, {}},
+        {{{"access", "destination"}}, false, {0, 1, 2, 5}, {}},
+        {{{"access", "destination"}}, false, {0, 1, 2}, {}, false, true},
+        {{{"access", "destination"}}, false, {2, 3, 4}, {}, true},
+        {{{"access", "destination"}}, false, {0, 1, 2, 1, 0}, {}},
+        // A place behind the zone: the zone is the only way there.
+        {{{"access", "destination"}}, true, {0, 1, 2, 3, 4}, {}},
+        {{{"access", "destination"}}, true, {4, 3, 2, 1, 0}, {}},
+        // Through the zone into its spur and out again.
+        {{{"access", "destination"}}, false, {0, 1, 2, 5, 2, 3, 4}, {through}},
+    };
+    for (const Case &c : cases) {
+        Sketch s;
+        s.nodes = {{0, {739900, 4370000}}, {1, {740000, 4370000}}, {2, {740100, 4370000}}, {3, {740200, 4370000}},
+                   {4, {740300, 4370000}}, {5, {740100, 4370100}}, {6, {740100, 4369800}}};
+        s.ways = {{10, {1, 2, 3}}, {11, {0, 1}}, {12, {3, 4}}, {13, {2, 5}}};
+        if (!c.behind) s.ways[14] = {0, 6, 4};
+        s.wayTags[10] = c.zone;
+        s.wayTags[13] = c.zone;
+        const OsmModel m = drawn(s);
+        std::vector<Pos> points = at(m, c.nodes);
+        if (c.startMid) points.front() = {(points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2};
+        if (c.endMid) {
+            const Pos &a = points[points.size() - 2], &b = points.back();
+            points.back() = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        }
+        SCOPED_TRACE(testing::PrintToString(c.zone) + (c.behind ? " behind" : "") + " drive " +
+                     testing::PrintToString(c.nodes));
+        expectFound(ruledOut(m, points), c.found);
+    }
+}
+
 // A crossroads 1 with arms N 2, E 3, S 4, W 5 (ways 21-24 drawn from the arm to 1) and one
 // restriction relation 9 through it.
 TEST(JunctionAccess, EveryRestrictionFormThatBindsACarAndThoseThatDoNot)
