@@ -359,6 +359,27 @@ bool expand(SearchState *state, SearchNode *node)
     return created;
 }
 
+struct PassageScan {
+    uint32_t below;
+    bool found;
+};
+
+int holdsDearTrack(SearchNode *node, void *context)
+{
+    PassageScan *scan = static_cast<PassageScan *>(context);
+    if (rtsearchnode_getClass(node) == 7 && rtsearchnode_getF(node) < scan->below) scan->found = true;
+    return scan->found ? 0 : 1;
+}
+
+// Whether an open node of the side lies on a run of tracks whose passage a meeting may give
+// back (`rtpathcalc_passageBack`): its f may overstate the route through it by that much.
+bool passageMayComeBack(SearchState *state, int side)
+{
+    PassageScan scan{state->bestCost + RTPATHCALC_TRACK_PASSAGE, false};
+    rtsearchnode_walk(*openSet(state, side), holdsDearTrack, &scan);
+    return scan.found;
+}
+
 uint32_t openCount(uint32_t root) { return root ? rtsearchnode_countOfClass(root, 7) : 0; }
 
 void sampleOpen(SearchState *state)
@@ -398,6 +419,9 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
             afterDrop(state);
             continue;
         }
+        // The estimate never overshoots, so no route through this node or any still open on its
+        // side costs less than its f: the best meeting is the best route.
+        if (!pem && state->met && f >= state->bestCost && !passageMayComeBack(state, state->side)) return finish(state);
         meets(state, node);
         if (!expand(state, node)) return finish(state);
         ++done;
