@@ -359,6 +359,44 @@ bool expand(SearchState *state, SearchNode *node)
     return created;
 }
 
+// A node's cost with an estimate that never overstates the way on: the cheapest road straight
+// there, less a little for the latitude band's rounding. The search's own estimate assumes slower
+// roads, so its f may overstate a route through the node.
+uint32_t lowerBound(const SearchNode *node)
+{
+    uint32_t g = rtsearchnode_getG(node), f = rtsearchnode_getF(node), factor = rttravelcosts_getHeuristicFactor();
+    uint64_t h = f > g ? f - g : 0;
+    if (factor > 0) h = h * rttravelcosts_getCheapestFactor() / factor;
+    uint64_t bound = g + h - h / 64;
+    return bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bound);
+}
+
+struct BoundScan {
+    uint32_t best;
+    bool below;
+};
+
+int boundBelow(SearchNode *node, void *context)
+{
+    BoundScan *scan = static_cast<BoundScan *>(context);
+    if (lowerBound(node) < scan->best) scan->below = true;
+    return scan->below ? 0 : 1;
+}
+
+// Whether no node still open on the side, nor the one just picked, may lead to a route cheaper
+// than the best meeting. A meeting weighs its turn without the car's speed, which the search
+// weighs near the car: the same route may then cost up to a turn more met there than elsewhere.
+bool beyondBest(SearchState *state, const SearchNode *picked)
+{
+    uint64_t enough = state->bestCost;
+    if (state->speed > 0) enough += rtturncosts_getLargestCost(&state->result->options);
+    uint32_t best = enough > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(enough);
+    if (rtsearchnode_getF(picked) < best || lowerBound(picked) < best) return false;
+    BoundScan scan{best, false};
+    rtsearchnode_walk(*openSet(state, state->side), boundBelow, &scan);
+    return !scan.below;
+}
+
 struct PassageScan {
     uint32_t below;
     bool found;
@@ -419,9 +457,8 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
             afterDrop(state);
             continue;
         }
-        // The estimate never overshoots, so no route through this node or any still open on its
-        // side costs less than its f: the best meeting is the best route.
-        if (!pem && state->met && f >= state->bestCost && !passageMayComeBack(state, state->side)) return finish(state);
+        // Nothing still open on this side can lead to a cheaper route than the best meeting.
+        if (!pem && state->met && beyondBest(state, node) && !passageMayComeBack(state, state->side)) return finish(state);
         meets(state, node);
         if (!expand(state, node)) return finish(state);
         ++done;
