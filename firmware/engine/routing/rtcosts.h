@@ -44,6 +44,9 @@ uint32_t rttravelcosts_getSegmentFactor(uint32_t attributes);
 uint32_t rttravelcosts_getDrivingSeconds(uint32_t metres, uint32_t attributes);
 uint32_t rttravelcosts_getFerryPenalty();
 uint32_t rttravelcosts_getHeuristicFactor();
+// The cost factor of the cheapest road under the options: the estimate's factor without what it
+// adds for one-ways and its percentage, so that a distance times it never overstates a route.
+uint32_t rttravelcosts_getCheapestFactor();
 uint32_t rtexpansion_heuristicDistance(WorldPoint a, WorldPoint b);
 
 void rtturncosts_setTables(int rightHand, uint32_t weight);
@@ -51,6 +54,9 @@ uint32_t rtturncosts_getCost(int type);
 const char *rtturncosts_getTypeName(int type);
 // `in` points back along the road arrived on, `out` along the road taken.
 int rtturncosts_getTurnType(WorldPoint in, WorldPoint out);
+// The most any one turn may cost under the options, whichever side traffic keeps and however
+// fast the car goes.
+uint32_t rtturncosts_getLargestCost(const RouteOptions *options);
 uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival,
                                         const RoadSegment *departure);
 uint32_t rtexpansionchecks_speedWeight(uint32_t speed);

@@ -1,5 +1,6 @@
-// Node sets of the path search: AVL trees of search nodes ordered by road-node address
-// (compared unsigned), with deletion by in-order successor, ordered walks and the lowest-f scan.
+// Node sets of the path search: AVL trees of search nodes ordered by road-node address, then by
+// the segment the node was reached by (both compared unsigned), with deletion by in-order
+// successor, ordered walks and the lowest-f scan.
 #include "engine/routing/rtsearchnode.h"
 
 #include "engine/routing/rtsegmentlist.h"
@@ -9,6 +10,13 @@ namespace {
 constexpr int STACK_DEPTH = 33; // an AVL tree of 2^32 nodes is shallower
 
 SearchNode &at(uint32_t link) { return *rtsearchnode_at(link); }
+// A search node is a road node reached by one of its segments: reached by another, it is
+// another node, so that a dearer way in whose turn on is allowed or cheaper is not shut out.
+int compareState(uint32_t key, uint32_t segment, const SearchNode &n)
+{
+    int c = rtsegmentlist_compareIds(key, n.key);
+    return c != 0 ? c : rtsegmentlist_compareIds(segment, n.segment);
+}
 // Balance: height of the right subtree minus the left, kept as 0..2 in bits 3-4.
 int balance(uint32_t link) { return static_cast<int>((at(link).word1 >> 3) & 3) - 1; }
 void setBalance(uint32_t link, int b)
@@ -107,7 +115,7 @@ SearchNode *insertAt(uint32_t &p, SearchNode *node, int &grew)
         grew = 1;
         return node;
     }
-    int c = rtsegmentlist_compareIds(node->key, at(p).key);
+    int c = compareState(node->key, node->segment, at(p));
     if (c == 0) {
         grew = 0;
         return &at(p);
@@ -130,15 +138,16 @@ uint32_t detachLowest(uint32_t &p, int &shrank)
     return lowest;
 }
 
-SearchNode *removeAt(uint32_t &p, uint32_t key, int &shrank)
+// `anySegment`: the first node of the road node met on the way down.
+SearchNode *removeAt(uint32_t &p, uint32_t key, uint32_t segment, bool anySegment, int &shrank)
 {
     if (p == 0) {
         shrank = 0;
         return nullptr;
     }
-    int c = rtsegmentlist_compareIds(key, at(p).key);
+    int c = anySegment ? rtsegmentlist_compareIds(key, at(p).key) : compareState(key, segment, at(p));
     if (c != 0) {
-        SearchNode *r = removeAt(c < 0 ? at(p).left : at(p).right, key, shrank);
+        SearchNode *r = removeAt(c < 0 ? at(p).left : at(p).right, key, segment, anySegment, shrank);
         if (shrank) shrank = shrankOn(p, c);
         return r;
     }
@@ -180,7 +189,38 @@ SearchNode *rtsearchnode_find(uint32_t root, uint32_t key)
 SearchNode *rtsearchnode_remove(uint32_t *root, uint32_t key)
 {
     int shrank = 0;
-    return removeAt(*root, key, shrank);
+    return removeAt(*root, key, 0, true, shrank);
+}
+
+SearchNode *rtsearchnode_findState(uint32_t root, uint32_t key, uint32_t segment)
+{
+    while (root != 0) {
+        int c = compareState(key, segment, at(root));
+        if (c == 0) return &at(root);
+        root = c < 0 ? at(root).left : at(root).right;
+    }
+    return nullptr;
+}
+
+SearchNode *rtsearchnode_removeState(uint32_t *root, uint32_t key, uint32_t segment)
+{
+    int shrank = 0;
+    return removeAt(*root, key, segment, false, shrank);
+}
+
+SearchNode *rtsearchnode_firstAt(uint32_t root, uint32_t key)
+{
+    SearchNode *best = nullptr;
+    for (uint32_t p = root; p != 0;) {
+        int c = rtsegmentlist_compareIds(key, at(p).key);
+        if (c <= 0) {
+            if (c == 0) best = &at(p);
+            p = at(p).left;
+        } else {
+            p = at(p).right;
+        }
+    }
+    return best;
 }
 
 void rtsearchnode_walk(uint32_t root, SearchNodeVisit visit, void *context)
@@ -226,7 +266,7 @@ SearchNode *rtsearchnode_next(uint32_t root, const SearchNode *after)
 {
     SearchNode *best = nullptr;
     for (uint32_t p = root; p != 0;) {
-        if (after == nullptr || rtsegmentlist_compareIds(at(p).key, after->key) > 0) {
+        if (after == nullptr || compareState(at(p).key, at(p).segment, *after) > 0) {
             best = &at(p);
             p = at(p).left;
         } else {

@@ -64,7 +64,7 @@ SearchNode *placeNode(SearchState *state, int side, uint32_t key, const RoadSegm
                       WorldPoint at, const RoadLocation &target, uint8_t avoidHit, bool onRoads, bool neighbour = false)
 {
     uint32_t *open = openSet(state, side);
-    SearchNode *node = rtsearchnode_find(*open, key);
+    SearchNode *node = rtsearchnode_findState(*open, key, segment.address);
     if (node != nullptr) {
         if (!neighbour) ENLOG_ERROR(LOG_CH_ENGINE, "Duplicate initial node found!");
         if (rtsearchnode_getG(node) <= cost) return node;
@@ -73,10 +73,10 @@ SearchNode *placeNode(SearchState *state, int side, uint32_t key, const RoadSegm
         if (node == nullptr) return nullptr;
         std::memset(node, 0, sizeof *node);
         node->key = key;
+        node->segment = segment.address;
         rtsearchnode_insert(open, node);
     }
     node->parent = 0;
-    node->segment = segment.address;
     rtsearchnode_setG(node, cost);
     rtsearchnode_setClass(node, 0);
     rtsearchnode_setF(node, uint64_t(cost) + rtexpansion_heuristicDistance(at, {target.x, target.y}));
@@ -189,7 +189,7 @@ void placeExit(SearchState *state, int side, NodePlace &np, const Expansion &exp
     uint32_t cost = addSaturated(placeReverseCost(np, side, exp.segment.address), rtexpansion_costValue(&exp.cost));
     // A place on roads that takes a track pays for it there, as a search does beside a road.
     if (np.onRoads && rtpathcalc_roadClass(exp.segment) == 7) cost = addSaturated(cost, RTPATHCALC_TRACK_PASSAGE);
-    SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
+    SearchNode *existing = rtsearchnode_findState(*openSet(state, side), far, exp.segment.address);
     if (existing != nullptr && rtsearchnode_getG(existing) <= cost) return;
     SearchNode *node = placeNode(state, side, far, exp.segment, cost, exp.farNode.position, target, exp.avoidHit,
                                  np.onRoads || rtpathcalc_roadClass(exp.segment) != 7, true);

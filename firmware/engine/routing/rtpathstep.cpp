@@ -39,10 +39,10 @@ int seedFrom(SearchState *state, int side, SearchNode *node)
         RoadNode road, twin;
         if (c->key == RTSEARCHNODE_ONE_SEGMENT_KEY || !road_getNode(&road, c->key)) continue;
         if (!(road.flags & FMT_NODE_TWIN) || (road.flags & FMT_NODE_SEGMENT_MASK) != 2 || road.twin == 0) continue;
-        if (rtsearchnode_find(*open, road.twin) != nullptr) return 0;
         if (!road_getNode(&twin, road.twin) || (twin.flags & FMT_NODE_SEGMENT_MASK) < 2) return 0;
         int position = road.segments[0] == c->segment ? 0 : 1;
         if (road.flags & FMT_NODE_TWIN_SWAPPED) position = 1 - position;
+        if (rtsearchnode_findState(*open, road.twin, twin.segments[position]) != nullptr) return 0;
         SearchNode *seed = newNode(state);
         if (seed == nullptr) return -1;
         *seed = *c;
@@ -159,7 +159,7 @@ bool keepEndRoads(SearchState *state, int side)
     uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
     for (SearchNode *n = rtsearchnode_next(*open, nullptr); n != nullptr;) {
         SearchNode *next = rtsearchnode_next(*open, n);
-        if (!rtsearchnode_atEnd(n)) rtsearchnode_insert(closed, rtsearchnode_remove(open, n->key));
+        if (!rtsearchnode_atEnd(n)) rtsearchnode_insert(closed, rtsearchnode_removeState(open, n->key, n->segment));
         n = next;
     }
     return *open != 0;
@@ -189,16 +189,31 @@ void chooseSide(SearchState *state)
     if (*openSet(state, state->side) == 0) state->side = 1 - state->side;
 }
 
+// The segment by which the front pending manoeuvre's node was reached: the one its record
+// names before (origin) or after (destination) the segment to take next.
+bool pemSegment(SearchState *state, int side, uint32_t *segment)
+{
+    RoadManoeuvre record;
+    uint32_t index;
+    if (!rtmanoeuvrestore_getFrontRecord(&state->pemQueue, &record) ||
+        !rtmanoeuvrestore_getFrontIndex(&state->pemQueue, &index))
+        return false;
+    uint32_t at = side == 0 ? index - 1 : index + 1;
+    if ((side == 0 && index == 0) || at >= (record.head & 0x0Fu)) return false;
+    *segment = record.segments[at];
+    return true;
+}
+
 // The node to expand next, moved to the closed set; null when there is none.
 SearchNode *pickNode(SearchState *state)
 {
     int side = state->side;
     uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
-    uint32_t key;
-    if (rtmanoeuvrestore_getFrontNode(&state->pemQueue, &key)) {
-        SearchNode *n = rtsearchnode_remove(open, key);
+    uint32_t key, segment;
+    if (rtmanoeuvrestore_getFrontNode(&state->pemQueue, &key) && pemSegment(state, side, &segment)) {
+        SearchNode *n = rtsearchnode_removeState(open, key, segment);
         if (n != nullptr) return rtsearchnode_insert(closed, n);
-        if ((n = rtsearchnode_find(*closed, key)) != nullptr) return n;
+        if ((n = rtsearchnode_findState(*closed, key, segment)) != nullptr) return n;
         ENLOG_ERROR(LOG_CH_ENGINE, "Could not find PEM node!");
         rtmanoeuvrestore_clear(&state->pemQueue);
     } else if (rtexpansionhints_getFrontNode(&state->hintQueue, &key)) {
@@ -209,7 +224,7 @@ SearchNode *pickNode(SearchState *state)
     }
     SearchNode *n = rtsearchnode_findLowestCost(*open);
     if (n == nullptr) return nullptr;
-    rtsearchnode_remove(open, n->key);
+    rtsearchnode_removeState(open, n->key, n->segment);
     return rtsearchnode_insert(closed, n);
 }
 
@@ -221,40 +236,37 @@ void afterDrop(SearchState *state)
     if (rtexpansionhints_isEmpty(&hints)) rtexpansionhints_unlock(&hints);
 }
 
-// 1 when the node met the other search at an allowed point (and is not to be expanded).
-bool meets(SearchState *state, SearchNode *node)
+// Weighs every meeting of the node with the other search's nodes of its road node (one for each
+// segment they were reached by), keeping the best. The node is expanded all the same: a turn
+// there that the meeting's route does not take may lead to a cheaper one met further on.
+void meets(SearchState *state, SearchNode *node)
 {
     int side = state->side;
-    SearchNode *other = rtsearchnode_find(*closedSet(state, 1 - side), node->key);
-    if (other == nullptr) return false;
-    SearchNode *origin = side == 0 ? node : other, *destination = side == 0 ? other : node;
-    uint32_t cost = 0;
-    int atPlace = placeMeeting(state, origin, destination, &cost);
-    if (atPlace == 0) return false;
-    if (atPlace < 0) {
-        ConvergencePoint cp;
-        rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
-        cp.state = state;
-        if (!rtconvergencept_evaluate(&cp)) return false;
-        cost = rtconvergencept_getCost(&cp);
+    uint32_t root = *closedSet(state, 1 - side);
+    for (SearchNode *other = rtsearchnode_firstAt(root, node->key); other != nullptr && other->key == node->key;
+         other = rtsearchnode_next(root, other)) {
+        SearchNode *origin = side == 0 ? node : other, *destination = side == 0 ? other : node;
+        uint32_t cost = 0;
+        int atPlace = placeMeeting(state, origin, destination, &cost);
+        if (atPlace == 0) continue;
+        if (atPlace < 0) {
+            ConvergencePoint cp;
+            rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
+            cp.state = state;
+            if (!rtconvergencept_evaluate(&cp)) continue;
+            cost = rtconvergencept_getCost(&cp);
+        }
+        if (!state->met) {
+            state->nodeLimit = rtpathcalc_nodeLimitAfterMeeting(state->searchNodesUsed);
+            sdebug_puts(0, "Searches have started to converge");
+        }
+        state->met = 1;
+        if (cost < state->bestCost) {
+            state->bestCost = cost;
+            state->bestOrigin = origin;
+            state->bestDestination = destination;
+        }
     }
-    if (!state->met) {
-        state->nodeLimit = rtpathcalc_nodeLimitAfterMeeting(state->searchNodesUsed);
-        sdebug_puts(0, "Searches have started to converge");
-    }
-    state->met = 1;
-    if (cost < state->bestCost) {
-        state->bestCost = cost;
-        state->bestOrigin = origin;
-        state->bestDestination = destination;
-    }
-    if (rtmanoeuvrestore_getCount(&state->pemQueue) > 0) {
-        rtmanoeuvrestore_popFront(&state->pemQueue);
-        rtexpansionhints_clear(&state->hintQueue);
-    } else {
-        rtexpansionhints_popFront(&state->hintQueue);
-    }
-    return true;
 }
 
 } // namespace
@@ -299,22 +311,23 @@ bool apply(SearchState *state, Expansion *exp)
     uint64_t f = uint64_t(g) + exp->heuristic;
     int side = state->side;
     uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
-    SearchNode *node = rtsearchnode_find(*closed, key);
+    uint32_t segment = exp->segment.address;
+    SearchNode *node = rtsearchnode_findState(*closed, key, segment);
     if (node != nullptr) {
         if (f >= rtsearchnode_getF(node)) return true;
-        rtsearchnode_remove(closed, key);
+        rtsearchnode_removeState(closed, key, segment);
         rtsearchnode_insert(open, node);
-    } else if ((node = rtsearchnode_find(*open, key)) != nullptr) {
+    } else if ((node = rtsearchnode_findState(*open, key, segment)) != nullptr) {
         if (f >= rtsearchnode_getF(node)) return true;
     } else {
         node = newNode(state);
         if (node == nullptr) return false;
         std::memset(node, 0, sizeof *node);
         node->key = key;
+        node->segment = segment;
         rtsearchnode_insert(open, node);
     }
     node->parent = rtsearchnode_link(from);
-    node->segment = exp->segment.address;
     rtsearchnode_setG(node, g);
     rtsearchnode_setF(node, f);
     rtsearchnode_setClass(node, roadClass(exp->segment));
@@ -344,6 +357,65 @@ bool expand(SearchState *state, SearchNode *node)
     }
     rtexpansion_endSet(&set);
     return created;
+}
+
+// A node's cost with an estimate that never overstates the way on: the cheapest road straight
+// there, less a little for the latitude band's rounding. The search's own estimate assumes slower
+// roads, so its f may overstate a route through the node.
+uint32_t lowerBound(const SearchNode *node)
+{
+    uint32_t g = rtsearchnode_getG(node), f = rtsearchnode_getF(node), factor = rttravelcosts_getHeuristicFactor();
+    uint64_t h = f > g ? f - g : 0;
+    if (factor > 0) h = h * rttravelcosts_getCheapestFactor() / factor;
+    uint64_t bound = g + h - h / 64;
+    return bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bound);
+}
+
+struct BoundScan {
+    uint32_t best;
+    bool below;
+};
+
+int boundBelow(SearchNode *node, void *context)
+{
+    BoundScan *scan = static_cast<BoundScan *>(context);
+    if (lowerBound(node) < scan->best) scan->below = true;
+    return scan->below ? 0 : 1;
+}
+
+// Whether no node still open on the side, nor the one just picked, may lead to a route cheaper
+// than the best meeting. A meeting weighs its turn without the car's speed, which the search
+// weighs near the car: the same route may then cost up to a turn more met there than elsewhere.
+bool beyondBest(SearchState *state, const SearchNode *picked)
+{
+    uint64_t enough = state->bestCost;
+    if (state->speed > 0) enough += rtturncosts_getLargestCost(&state->result->options);
+    uint32_t best = enough > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(enough);
+    if (rtsearchnode_getF(picked) < best || lowerBound(picked) < best) return false;
+    BoundScan scan{best, false};
+    rtsearchnode_walk(*openSet(state, state->side), boundBelow, &scan);
+    return !scan.below;
+}
+
+struct PassageScan {
+    uint32_t below;
+    bool found;
+};
+
+int holdsDearTrack(SearchNode *node, void *context)
+{
+    PassageScan *scan = static_cast<PassageScan *>(context);
+    if (rtsearchnode_getClass(node) == 7 && rtsearchnode_getF(node) < scan->below) scan->found = true;
+    return scan->found ? 0 : 1;
+}
+
+// Whether an open node of the side lies on a run of tracks whose passage a meeting may give
+// back (`rtpathcalc_passageBack`): its f may overstate the route through it by that much.
+bool passageMayComeBack(SearchState *state, int side)
+{
+    PassageScan scan{state->bestCost + RTPATHCALC_TRACK_PASSAGE, false};
+    rtsearchnode_walk(*openSet(state, side), holdsDearTrack, &scan);
+    return scan.found;
 }
 
 uint32_t openCount(uint32_t root) { return root ? rtsearchnode_countOfClass(root, 7) : 0; }
@@ -385,7 +457,9 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
             afterDrop(state);
             continue;
         }
-        if (meets(state, node)) continue;
+        // Nothing still open on this side can lead to a cheaper route than the best meeting.
+        if (!pem && state->met && beyondBest(state, node) && !passageMayComeBack(state, state->side)) return finish(state);
+        meets(state, node);
         if (!expand(state, node)) return finish(state);
         ++done;
     }

@@ -1,5 +1,6 @@
 // Search nodes: the pool the path search takes them from (chunks of the map cache, returned
-// after every search) and the AVL-ordered node sets of the search, keyed by road-node address.
+// after every search) and the AVL-ordered node sets of the search, keyed by road-node address
+// and the segment a node was reached by.
 // Links are map-cache offsets (0 none), so a node costs 32 bytes.
 #pragma once
 
@@ -87,8 +88,14 @@ uint32_t rtsearchnode_getChunkSize(int chunk);
 // Node sets; `root` is a link.
 void rtsearchnode_clearSet(uint32_t *root);
 SearchNode *rtsearchnode_insert(uint32_t *root, SearchNode *node);
+// Some node of the road node `key`, whichever segment reached it.
 SearchNode *rtsearchnode_find(uint32_t root, uint32_t key);
 SearchNode *rtsearchnode_remove(uint32_t *root, uint32_t key);
+// The node of road node `key` reached by `segment`.
+SearchNode *rtsearchnode_findState(uint32_t root, uint32_t key, uint32_t segment);
+SearchNode *rtsearchnode_removeState(uint32_t *root, uint32_t key, uint32_t segment);
+// The first node of road node `key` in set order; `rtsearchnode_next` walks the others.
+SearchNode *rtsearchnode_firstAt(uint32_t root, uint32_t key);
 using SearchNodeVisit = int (*)(SearchNode *node, void *context); // 0 stops the walk
 void rtsearchnode_walk(uint32_t root, SearchNodeVisit visit, void *context);
 // Lowest f; among equals the root when it is one of them, else the first in key order.

@@ -28,7 +28,7 @@ constexpr int REFERENCE_CLASS = 5;
 struct Derived {
     uint32_t factor[RTCOSTS_FORMS][RTCOSTS_CLASSES];
     uint32_t ferryPenalty[RTCOSTS_CLASSES];
-    uint32_t oneWay, roundabout, urban, heuristic;
+    uint32_t oneWay, roundabout, urban, heuristic, cheapest;
 };
 
 TravelCostParameters g_parameters = kDefaults;
@@ -74,6 +74,7 @@ void derive(const RouteOptions *options, Derived &d)
             if (d.factor[f][c] < smallest) smallest = d.factor[f][c];
         }
     d.heuristic = static_cast<uint32_t>(uint64_t(smallest) * d.oneWay * p.heuristicPercent / 25600);
+    d.cheapest = smallest;
 }
 
 } // namespace
@@ -114,6 +115,7 @@ uint32_t rttravelcosts_getDrivingSeconds(uint32_t metres, uint32_t attributes)
 
 uint32_t rttravelcosts_getFerryPenalty() { return g_derived.ferryPenalty[0]; }
 uint32_t rttravelcosts_getHeuristicFactor() { return g_derived.heuristic; }
+uint32_t rttravelcosts_getCheapestFactor() { return g_derived.cheapest; }
 
 uint32_t rtexpansion_heuristicDistance(WorldPoint a, WorldPoint b)
 {

@@ -3,7 +3,8 @@
 # along 43.7002 N, A and B at 7.3950 E) crossed by Rue Mediane A - C - B (C, node 13, halfway),
 # Rue Sud (31) and Rue Nord (32) beyond, inside a ring of streets, with RELATION (XML) as the
 # restriction. MEDIAN: "lane" (one way 30 through C, a lane 33 west out of C), "split" (30 A-C and
-# 34 C-B) or "whole" (one way 30 through C).
+# 34 C-B), "whole" (one way 30 through C) or "spur" (the ring alone with a dead end 47 north of
+# node 8).
 median_way() { # id highway name oneway node...
   local id=$1 highway=$2 name=$3 oneway=$4
   shift 4
@@ -34,6 +35,18 @@ median_osm() {
   <node id="13" version="1" lat="43.7000" lon="7.395"/>
   <node id="14" version="1" lat="43.7000" lon="7.392"/>
 OSM
+    if [[ $2 == spur ]]; then
+      # The ring of streets alone, no node halfway along its south side, and a dead end north out
+      # of node 8 (Impasse Nord, 89 m): turned away there, a car comes back round the ring.
+      printf '  <node id="15" version="1" lat="43.7028" lon="7.395"/>\n'
+      median_way 41 residential "Chemin Bas" no 9 10
+      median_way 43 residential "Chemin Haut" no 11 8 12
+      median_way 45 residential "Rue Ouest" no 9 11
+      median_way 46 residential "Rue Est" no 10 12
+      median_way 47 residential "Impasse Nord" no 8 15
+      printf '  %s\n</osm>\n' "$3"
+      return
+    fi
     median_way 10 primary "Boulevard du Large" yes 1 2
     median_way 11 primary "Boulevard du Large" yes 2 3
     median_way 20 primary "Boulevard du Large" yes 4 5

@@ -12,6 +12,10 @@
 #   destination 100 m back up it: right onto the westbound and round, never back up Rue Nord.
 # - only-left: only left from Rue Sud via Rue Mediane onto the westbound; standing on B, its
 #   destination 100 m up Rue Nord straight ahead: left onto the westbound and round.
+# - spur: no U-turn from Impasse Nord, a dead end off the ring of streets alone, back onto itself
+#   where it meets the ring; standing there come down it, its destination 55 m back up it: out onto
+#   the ring, round it either way (both are as long), and back into the dead end past where it
+#   stood, never "no route".
 # Usage: restriction_stand_test.sh KX_HEADLESS OSMIMPORT DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 osmimport=$2 demo=$3
@@ -29,13 +33,16 @@ card() { # FILE KIND FROM VIA TO: VIA is "n:NODE" or way ids "w:ID,ID"; Rue Medi
   esac
   local median=whole
   [[ $4 == *34* ]] && median=split
+  [[ $3 == 47 ]] && median=spur
   median_osm "$1" "$median" "<relation id=\"1\" version=\"1\"><member type=\"way\" ref=\"$3\" role=\"from\"/>$members<member type=\"way\" ref=\"$5\" role=\"to\"/><tag k=\"type\" v=\"restriction\"/><tag k=\"restriction\" v=\"$2\"/></relation>"
 }
 
 # name|kind|from|via|to|drive: lon,lat,m/s on from there;... to where it stands|destination|first words|phrase
+# (each of the last two may name alternatives, with / between them)
 cases='two-ways|no_u_turn|10|w:30 34|21|7.3920,43.6998,15;7.3950,43.6998,4;7.3950,43.7000,0|7.3890,43.7002|PERFORM A LEGAL U-TURN|64
 itself|no_u_turn|32|n:5|32|7.3950,43.7019,12;7.3950,43.7004,4;7.3950,43.7002,0|7.3950,43.7011|RIGHT: BOULEVARD DU LARGE|39
-only-left|only_left_turn|31|w:30|21|7.3950,43.6984,12;7.3950,43.6998,4;7.3950,43.7002,0|7.3950,43.7011|LEFT: BOULEVARD DU LARGE|42'
+only-left|only_left_turn|31|w:30|21|7.3950,43.6984,12;7.3950,43.6998,4;7.3950,43.7002,0|7.3950,43.7011|LEFT: BOULEVARD DU LARGE|42
+spur|no_u_turn|47|n:8|47|7.3950,43.7027,8;7.3950,43.7021,4;7.3950,43.7020,0|7.3950,43.7025|LEFT: CHEMIN HAUT/RIGHT: CHEMIN HAUT|39/42'
 while IFS='|' read -r name kind from via to drive dest words phrase; do
   card "$work/$name.osm" "$kind" "$from" "${via//,/ }" "$to"
   fresh_unit
@@ -71,11 +78,11 @@ PY
     sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-$t.txt"
   done | uniq | tr '\n' ';')
   first=${bar%%;*}
-  [[ $first == "$words" ]] || fail "$name: first told '$first', not '$words': $bar"
+  [[ /$words/ == */"$first"/* ]] || fail "$name: first told '$first', not '$words': $bar"
   metres=$(sed -n 's/^text IDI_MAPNAVIGATION_DistToTurn "\(.*\) m" shown$/\1/p' "$work/$name-50000.txt")
   [[ -n $metres ]] && ((metres <= 20)) || fail "$name: the first turn shown $metres m away"
   said=$(sed -n 's/^speech [0-9]* [01] \([0-9]*\).*/\1/p' "$work/$name-59000.txt" | head -1)
-  [[ $said == "$phrase" ]] || fail "$name: the first prompt began with phrase $said, not $phrase"
+  [[ /$phrase/ == */"$said"/* ]] || fail "$name: the first prompt began with phrase $said, not $phrase"
   has "$name-summary" 'focus IDW_ROUTESUMMARY_WINDOW'
   read -r low high <<<"$(metres "$name-summary")"
   [[ $low != unread ]] || fail "$name: summary distance $high"

@@ -5,8 +5,11 @@
 // across (a dead-end lane west out of it), so the via way has three nodes; `split` makes the middle
 // piece two ways that meet at C (A-C, way 30, and C-B, way 34; C a node of two roads unless
 // `inner` adds the lane). A restriction may also stand on a via node, `from` and `to` the same
-// way when it bans the U-turn back along it. Written for the routing tests; any tool that reads
-// OSM may take them.
+// way when it bans the U-turn back along it. With `deadEnd`, the card is the ring of streets alone
+// (no carriageways, no median street, no node halfway along the south road) with a dead end (way
+// 47, 89 m) north out of N0, halfway along the north road: a car that may not turn round on N0
+// comes back to it round the ring, the same length either way, so both searches reach each corner
+// the same way round. Written for the routing tests; any tool that reads OSM may take them.
 //
 //   NW ------ N0 ------ NE        43.7020  north road (ways 43, 44)
 //   |         | N (32)   |
@@ -27,7 +30,7 @@
 namespace viawaycards {
 
 enum Way : int64_t { E1 = 10, E2 = 11, W1 = 20, W2 = 21, M = 30, S = 31, N = 32, M2 = 34 };
-enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE, C, CW };
+enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE, C, CW, ND };
 
 struct Restriction {
     const char *kind; // the relation's restriction tag; empty: none
@@ -37,7 +40,7 @@ struct Restriction {
     int64_t viaNode = 0; // instead of via ways
 };
 
-inline std::string osm(const Restriction &r, bool inner = false, bool split = false)
+inline std::string osm(const Restriction &r, bool inner = false, bool split = false, bool deadEnd = false)
 {
     struct At {
         int64_t id;
@@ -46,7 +49,7 @@ inline std::string osm(const Restriction &r, bool inner = false, bool split = fa
     const At nodes[] = {{EW, 43.6998, 7.380}, {A, 43.6998, 7.395},  {EE, 43.6998, 7.410}, {WE, 43.7002, 7.410},
                         {B, 43.7002, 7.395},  {WW, 43.7002, 7.380}, {S0, 43.6980, 7.395}, {N0, 43.7020, 7.395},
                         {SW, 43.6980, 7.380}, {SE, 43.6980, 7.410}, {NW, 43.7020, 7.380}, {NE, 43.7020, 7.410},
-                        {C, 43.7000, 7.395},  {CW, 43.7000, 7.392}};
+                        {C, 43.7000, 7.395},  {CW, 43.7000, 7.392}, {ND, 43.7028, 7.395}};
     struct W {
         int64_t id;
         std::vector<int64_t> nodes;
@@ -72,12 +75,24 @@ inline std::string osm(const Restriction &r, bool inner = false, bool split = fa
         ways.push_back({M2, {C, B}, "residential", "Rue Mediane", false});
     }
     if (inner) ways.push_back({33, {C, CW}, "residential", "Impasse Mediane", false});
+    if (deadEnd) {
+        ways = {{41, {SW, SE}, "residential", "Chemin Bas", false},
+                {43, {NW, N0}, "residential", "Chemin Haut", false}, {44, {N0, NE}, "residential", "Chemin Haut", false},
+                {45, {SW, NW}, "residential", "Rue Ouest", false},   {46, {SE, NE}, "residential", "Rue Est", false},
+                {47, {N0, ND}, "residential", "Impasse Nord", false}};
+    }
+    auto used = [&](int64_t id) {
+        for (const W &w : ways)
+            for (int64_t n : w.nodes)
+                if (n == id) return true;
+        return false;
+    };
     std::ostringstream o;
     o.precision(7);
     o << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='hand'>\n"
       << " <bounds minlat='43.6970' minlon='7.3750' maxlat='43.7030' maxlon='7.4150'/>\n";
     for (const At &n : nodes)
-        if (inner || (split && n.id == C) || n.id < C) o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
+        if (used(n.id)) o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
     for (const W &w : ways) {
         o << " <way id='" << w.id << "' version='1'>\n";
         for (int64_t n : w.nodes) o << "  <nd ref='" << n << "'/>\n";
@@ -98,10 +113,15 @@ inline std::string osm(const Restriction &r, bool inner = false, bool split = fa
 
 // The median street: one way A-B, through a junction C halfway (with its lane), two ways A-C and
 // C-B, or two ways and the lane.
-enum Layout { PLAIN, INNER, SPLIT, SPLIT_INNER };
+// DEAD_END: the ring alone with the dead end north of N0.
+enum Layout { PLAIN, INNER, SPLIT, SPLIT_INNER, DEAD_END };
 inline bool hasLane(Layout l) { return l == INNER || l == SPLIT_INNER; }
 inline bool isSplit(Layout l) { return l == SPLIT || l == SPLIT_INNER; }
-inline std::string osm(const Restriction &r, Layout layout) { return osm(r, hasLane(layout), isSplit(layout)); }
+inline bool isDeadEnd(Layout l) { return l == DEAD_END; }
+inline std::string osm(const Restriction &r, Layout layout)
+{
+    return osm(r, hasLane(layout), isSplit(layout), isDeadEnd(layout));
+}
 
 // A place on a way: `metres` from its first node, travelling away from it or, with `toFirst`,
 // toward it.
@@ -132,6 +152,8 @@ inline const std::vector<Chain> &chains()
         {{"no_left_turn", E1, {}, M, A}, {EW, A, B}, {E1, 600}, {N, 100}, {PLAIN}},
         {{"only_right_turn", E1, {}, S, A}, {EW, A, S0}, {E1, 600}, {N, 100}, {PLAIN}},
         {{"no_u_turn", N, {}, N, B}, {N0, B, N0}, {N, 180, true}, {N, 100}, {PLAIN}},
+        // Turned away on N0, the car comes back to N0 round the streets: the route passes N0 twice.
+        {{"no_u_turn", 47, {}, 47, N0}, {ND, N0, ND}, {47, 80, true}, {47, 40}, {DEAD_END}},
     };
     return all;
 }

@@ -5,6 +5,7 @@
 // time town driving takes.
 #include "routesearch.h"
 
+#include "oracle.h"
 #include "osmimport.h"
 
 #include "engine/routing/rtcosts.h"
@@ -13,6 +14,8 @@
 #include "engine/routing/rtroadsegment.h"
 
 #include <algorithm>
+#include <random>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +95,47 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
     std::printf("Monaco: %d routes equal to the Dijkstra's, %d pairs without a route; time mode over the bound "
                 "with turns: median %.3f, max %.3f\n",
                 routes, unreachable, ratios[ratios.size() / 2], ratios.back());
+}
+
+// With every rule of the card kept (turn restrictions, one-ways, closed and private roads), each
+// journey costs what the exact search under the engine's own costs finds, by distance and by time:
+// the two the driver reported (7,889 m where 7,413 m is legal, and 2.3 % over) and seeded pairs.
+TEST_F(MonacoRouteTest, JourneysWithEveryRuleCostTheExactOptimum)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    auto located = [](int32_t lat, int32_t lon) {
+        NamedLocation at{};
+        at.x = lon;
+        at.y = lat;
+        at.houseNumber = RTLOCATION_NONE;
+        RoadLocation l{};
+        EXPECT_EQ(rtnetworkloc_locate(&l, &at), 1);
+        return l;
+    };
+    std::vector<std::pair<RoadLocation, RoadLocation>> pairs = {
+        {located(4372356, 741047), located(4372233, 735627)}, {located(4372339, 741066), located(4375861, 738135)}};
+    std::vector<int> open = openDetailedSegments();
+    std::mt19937 rng(90);
+    for (int k = 0; k < 30; ++k) {
+        int a = open[rng() % open.size()], b = open[rng() % open.size()];
+        pairs.push_back({placeOn(a, offNode(a, m.segments[size_t(a)].length / 2)),
+                         placeOn(b, offNode(b, m.segments[size_t(b)].length / 3))});
+    }
+    for (size_t k = 0; k < pairs.size(); ++k)
+        for (const uint8_t *bytes : {kDistance, kTime}) {
+            SCOPED_TRACE(testing::Message() << "pair " << k << (bytes == kTime ? ", time" : ", distance"));
+            RouteOptions opts;
+            std::memcpy(opts.bytes, bytes, 9);
+            uint64_t exact = routeOracle_exact(pairs[k].first, pairs[k].second, opts);
+            int status = search(bytes, pairs[k].first, pairs[k].second);
+            if (exact == UINT64_MAX) {
+                EXPECT_EQ(status, RTSTATUS_NO_ROUTE);
+                continue;
+            }
+            ASSERT_EQ(status, RTSTATUS_DONE);
+            EXPECT_EQ(result().cost, exact);
+        }
 }
 
 // Every turn between two roads of every junction of the real streets is of a type the reference

@@ -83,9 +83,9 @@ class ViaWayTest : public RouteSearchFixture {
         RouteSearchFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
-    void load(const vc::Restriction &r, bool inner = false, bool split = false)
+    void load(const vc::Restriction &r, bool inner = false, bool split = false, bool deadEnd = false)
     {
-        loadOsm(vc::osm(r, inner, split), r.kind[0] ? 1u : 0u);
+        loadOsm(vc::osm(r, inner, split, deadEnd), r.kind[0] ? 1u : 0u);
     }
     // A card imported from an extract that holds `relations` restrictions, each of them kept.
     void loadOsm(const std::string &text, size_t relations)
@@ -223,10 +223,6 @@ class ViaWayPlaceTest : public ViaWayTest {
                                              "car standing, matched to the road on"};
 
   protected:
-    // By time, the percent a route may cost over the oracle's: the searches meet at a node before
-    // they weigh the turn there, so a dearer pair of roads through it can win (0: none).
-    uint64_t dearerByTurns = 0;
-
     int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
     int segmentBetween(int64_t a, int64_t b) const
     {
@@ -284,12 +280,7 @@ class ViaWayPlaceTest : public ViaWayTest {
                 ADD_FAILURE() << "status " << p.status;
                 return false;
             }
-            if (dearerByTurns > 0 && opts.bytes[RTOPT_DISTANCE_WEIGHT] == 0) {
-                EXPECT_GE(p.cost, exact) << "cheaper than the oracle's legal best";
-                EXPECT_LE(p.cost, exact + exact * dearerByTurns / 100);
-            } else {
-                EXPECT_EQ(p.cost, exact);
-            }
+            EXPECT_EQ(p.cost, exact);
             chaindrive::append(p, midRoad, driven);
             total += p.cost;
             return true;
@@ -349,7 +340,8 @@ class ViaWayPlaceTest : public ViaWayTest {
         };
         std::vector<Result> free;
         for (bool kept : {false, true}) {
-            ASSERT_NO_FATAL_FAILURE(load(kept ? shape.rule : vc::Restriction{"", 0, {}, 0}, vc::hasLane(layout), vc::isSplit(layout)));
+            ASSERT_NO_FATAL_FAILURE(load(kept ? shape.rule : vc::Restriction{"", 0, {}, 0}, vc::hasLane(layout), vc::isSplit(layout),
+                                         vc::isDeadEnd(layout)));
             std::vector<uint32_t> order = chain(nodes);
             size_t row = 0;
             for (const ViaPlace &p : placesOf(nodes))
@@ -391,7 +383,8 @@ class ViaWayPlaceTest : public ViaWayTest {
 
 TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheChainKeepsTheRestriction)
 {
-    static const char *const kLayouts[] = {"", ", three via nodes", ", two via ways", ", two via ways and a lane"};
+    static const char *const kLayouts[] = {"", ", three via nodes", ", two via ways", ", two via ways and a lane",
+                                           ", its road a dead end"};
     for (const vc::Chain &shape : vc::chains())
         for (vc::Layout layout : shape.layouts) {
             SCOPED_TRACE(testing::Message() << shape.rule.kind << " from way " << shape.rule.from << kLayouts[layout]);
@@ -563,7 +556,6 @@ TEST_F(ViaWayChainTest, EveryChainHoldsWhereAnotherBeginsAndTheOracleDecidesWhet
         for (bool mirrored : {false, true}) {
             SCOPED_TRACE(testing::Message() << set.name << (mirrored ? ", westward" : ", eastward"));
             west = mirrored;
-            dearerByTurns = 5;
             runSet(set);
             TearDown();
             SetUp();
