@@ -35,10 +35,25 @@ hermitage_fix() {
     "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" "$1"
 }
 # has STATE LINE...: each line is in the state dump $work/STATE.txt (fail names the script's own).
+# The dump is read by the shell: a grep per line was a process start per check, and starting
+# processes was most of a long script's time. A dump holding a NUL byte, which the shell cannot
+# hold in a line, is still searched by grep.
 has() {
-  local f=$work/$1.txt; shift
-  for line in "$@"; do
-    grep -aqxF "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^map.topBar\|^control\|^text' "$f" | tr '\n' ' ')"
+  local f=$work/$1.txt want line found nul= junk
+  shift
+  local -a lines=()
+  if [[ -f $f ]]; then
+    read -r -d '' junk <"$f" && nul=1
+    [[ -n $nul ]] || mapfile -t lines <"$f"
+  fi
+  for want in "$@"; do
+    found=
+    if [[ -n $nul || ! -f $f ]]; then
+      grep -aqxF -- "$want" "$f" && found=1
+    else
+      for line in "${lines[@]}"; do [[ $line == "$want" ]] && { found=1; break; }; done
+    fi
+    [[ -n $found ]] || fail "$(basename "$f"): no '$want' in: $(grep -a '^focus\|^map.topBar\|^control\|^text' "$f" | tr '\n' ' ')"
   done
 }
 # Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, up to the keyboard of its house number

@@ -53,8 +53,24 @@ W  A  E    0 1.3 km
 W  B  E    1 2.0 km
 E  Ae2 W   1 2.0 km'
 
-# text STATE NAME: the text a shown control holds in the state dump $work/STATE.txt.
-text() { sed -nE "s/^text $2 \"(.*)\" shown$/\1/p" "$work/$1.txt" | head -1; }
+# texts STATE...: shown[STATE NAME] is the text a shown control NAME holds in the state dump
+# $work/STATE.txt (its first). Read by the shell, once a dump: a sed and a head per value were most
+# of the script's time.
+declare -A shown
+texts() {
+  local state line name
+  shown=()
+  for state in "$@"; do
+    while IFS= read -r line || [[ -n $line ]]; do
+      [[ $line == 'text '*' "'*'" shown' ]] || continue
+      line=${line#text }
+      name=${line%% *}
+      [[ $line == "$name \""* && -z ${shown[$state $name]+x} ]] || continue
+      line=${line#"$name \""}
+      shown[$state $name]=${line%\" shown}
+    done <"$work/$state.txt"
+  done
+}
 same() { # WHAT VALUE...: every value is the first (none empty)
   local what=$1 first=$2
   shift
@@ -113,22 +129,24 @@ KEYS
   has five 'focus IDW_MAP5TURNS'
   has list 'focus IDW_INSTLIST'
   has summary 'focus IDW_ROUTESUMMARY_WINDOW' "text IDI_ROUTESUMMARY_DISTANCE \"$km $unit\" shown"
+  texts nav popup big five list
   # The next turn, on each screen that shows it.
-  same "next turn texts" "$(text nav IDI_NEXTSTREETLABEL)" "$(text big IDI_MAPBIGTURN_LABEL_NEXTTURN)" \
-    "$(text five IDI_MAP5TURNS_BKGRD_TURN1_TEXT1)" "$(text list IDI_INSTLIST_BKGRD_TURN1_TEXT1)"
-  same "next turn distances" "$(text nav IDI_MAPNAVIGATION_DistToTurn)" \
-    "$(text big IDI_MAPBIGTURN_TURNDIST) $(text big IDI_MAPBIGTURN_TURNDISTUNITS)" \
-    "$(text five IDI_MAP5TURNS_BKGRD_TURN1_DISTANCE1) $(text five IDI_MAP5TURNS_BKGRD_TURN1_UNITS1)" \
-    "$(text list IDI_INSTLIST_BKGRD_TURN1_DISTANCE1) $(text list IDI_INSTLIST_BKGRD_TURN1_UNITS1)"
+  same "next turn texts" "${shown[nav IDI_NEXTSTREETLABEL]-}" "${shown[big IDI_MAPBIGTURN_LABEL_NEXTTURN]-}" \
+    "${shown[five IDI_MAP5TURNS_BKGRD_TURN1_TEXT1]-}" "${shown[list IDI_INSTLIST_BKGRD_TURN1_TEXT1]-}"
+  same "next turn distances" "${shown[nav IDI_MAPNAVIGATION_DistToTurn]-}" \
+    "${shown[big IDI_MAPBIGTURN_TURNDIST]-} ${shown[big IDI_MAPBIGTURN_TURNDISTUNITS]-}" \
+    "${shown[five IDI_MAP5TURNS_BKGRD_TURN1_DISTANCE1]-} ${shown[five IDI_MAP5TURNS_BKGRD_TURN1_UNITS1]-}" \
+    "${shown[list IDI_INSTLIST_BKGRD_TURN1_DISTANCE1]-} ${shown[list IDI_INSTLIST_BKGRD_TURN1_UNITS1]-}"
   # The route's end: the list's last row (every route here fits its first page), the distance to go.
   rows=$(sed -nE 's/^text IDI_INSTLIST_BKGRD_THETITLE "Instruction \(1 - ([0-9]+) of [0-9]+\)" shown$/\1/p' "$work/list.txt")
-  [[ $(text list "IDI_INSTLIST_BKGRD_TURN${rows}_TEXT${rows}") == DESTINATION* ]] || fail "$case: the list ends with no arrival"
-  ends=("$km $unit" "$(text list "IDI_INSTLIST_BKGRD_TURN${rows}_DISTANCE${rows}") $(text list "IDI_INSTLIST_BKGRD_TURN${rows}_UNITS${rows}")"
-    "$(text nav IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG) $(text nav IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL)")
+  [[ ${shown[list IDI_INSTLIST_BKGRD_TURN${rows}_TEXT${rows}]-} == DESTINATION* ]] || fail "$case: the list ends with no arrival"
+  ends=("$km $unit" "${shown[list IDI_INSTLIST_BKGRD_TURN${rows}_DISTANCE${rows}]-} ${shown[list IDI_INSTLIST_BKGRD_TURN${rows}_UNITS${rows}]-}"
+    "${shown[nav IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG]-} ${shown[nav IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL]-}")
   # The pop-up gives the current leg's figures.
-  [[ $stop != - ]] || ends+=("$(text popup IDI_MAP_POPUP_LABELDTG | sed 's/^DTG: //')")
+  dtg=${shown[popup IDI_MAP_POPUP_LABELDTG]-}
+  [[ $stop != - ]] || ends+=("${dtg#DTG: }")
   same "distances to the end" "${ends[@]}"
-  [[ $rows != 1 ]] || same "distances to the arrival" "$km $unit" "$(text nav IDI_MAPNAVIGATION_DistToTurn)"
-  echo "$case: $(text nav IDI_NEXTSTREETLABEL) $(text nav IDI_MAPNAVIGATION_DistToTurn), $km $unit to the end"
+  [[ $rows != 1 ]] || same "distances to the arrival" "$km $unit" "${shown[nav IDI_MAPNAVIGATION_DistToTurn]-}"
+  echo "$case: ${shown[nav IDI_NEXTSTREETLABEL]-} ${shown[nav IDI_MAPNAVIGATION_DistToTurn]-}, $km $unit to the end"
 done <<<"$routes"
 echo "route end views: ok"

@@ -1,4 +1,10 @@
 # The opening the demo unit's key scripts share (sourced; call after $demo is set).
+# python3 is the interpreter it starts, looked up once: a launcher in front of it (a version
+# manager's shim) took about two seconds of CPU a call, most of a long script's time.
+kx_python=$(python3 -c 'import sys; print(sys.executable)')
+python3() { command "${kx_python:-python3}" "$@"; }
+export kx_python
+export -f python3
 # work_folder [keep]: $work, a new folder removed when the script ends (with keep, left in place
 # while KEEP is set, to look at after a failure), and fail.
 work_folder() {
