@@ -1324,10 +1324,10 @@ void TInstallProgressAction::notePutBackOnUnit(bool due)
             WritePutBackMark(*Session, prefix, own); // the PC's note stands without it
             return;
         }
-        // only this PC's own mark goes: another login's files still wait
+        // only this PC's own mark goes, or one a cut left empty: another login's files still wait
         TPutBackMark mark;
-        if (ReadPutBackMark(*Session, prefix, mark) == TUnitAnswer::Yes && mark.Host == own.Host &&
-            mark.Folder == own.Folder)
+        if (ReadPutBackMark(*Session, prefix, mark) == TUnitAnswer::Yes &&
+            ((mark.Host == own.Host && mark.Folder == own.Folder) || mark.Host.isEmpty() || mark.Folder.isEmpty()))
             DeleteUnitFile(*Session, PutBackMarkPath(prefix));
     } catch (const std::exception &) {
     }

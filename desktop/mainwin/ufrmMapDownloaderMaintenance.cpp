@@ -818,8 +818,10 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
     uint32_t id = 0;
     const QString own = QDir::toNativeSeparators(backupFolder + QStringLiteral("/Unit") +
                                                  QString::number(UnitId(session, id) ? id : 0));
-    if (mark.Host == QSysInfo::machineHostName() && mark.Folder == own) {
-        // this program's own, left by a put-back that finished with the unit away
+    if ((mark.Host == QSysInfo::machineHostName() && mark.Folder == own) || mark.Host.isEmpty() ||
+        mark.Folder.isEmpty()) {
+        // this program's own, left by a put-back that finished with the unit away, or one a cut
+        // left empty, which tells nobody anything
         DeleteUnitFile(session, PutBackMarkPath(prefix));
         return;
     }
