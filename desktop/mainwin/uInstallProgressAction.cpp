@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 
 int InstallPollMs = 300;
@@ -115,6 +116,16 @@ QString roomText(qint64 bytes)
 }
 
 const QString kPutBackNote = QStringLiteral("/PutBack.ini"), kPutBackSection = QStringLiteral("PutBack");
+// Per unit, the files and empty folders its put-back owes ("Owed<unit>"): an earlier version's note
+// has the unit's key alone, and its copies are then all that is owed.
+const QString kOwedSection = QStringLiteral("Owed");
+
+// A unit path's folders, every level, case-folded.
+void addFoldersOf(const QString &path, QSet<QString> &folders)
+{
+    for (qsizetype slash = path.lastIndexOf(QLatin1Char('\\')); slash > 0; slash = path.lastIndexOf(QLatin1Char('\\'), slash - 1))
+        folders << path.left(slash).toCaseFolded();
+}
 
 int fileCount(const TIniFile &ini)
 {
@@ -170,7 +181,11 @@ bool BootLoaderUpdateNeeded(const TInstallFiles &files, const TVersion &unit)
 
 bool PutBackPending(const QString &backupFolder)
 {
-    return !TIniFile(backupFolder + kPutBackNote).ReadSection(kPutBackSection).isEmpty();
+    const TIniFile note(backupFolder + kPutBackNote);
+    if (!note.ReadSection(kPutBackSection).isEmpty()) return true;
+    for (const QString &section : note.ReadSections())
+        if (section.startsWith(kOwedSection, Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 TInstallProgressAction::TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context)
@@ -289,6 +304,11 @@ void TInstallProgressAction::Execute()
                             Failed = true;
                         } else if (!memorySavedWhole()) {
                             Failed = true; // the reason is the check's own
+                        } else if (!noteOwed()) {
+                            Failure = text("TInstallProgressAction", "Failure", "OwedNotNoted",
+                                           "the unit's memory could not be formatted: this PC could not note which "
+                                           "files are to go back to it; nothing was erased");
+                            Failed = true;
                         } else if (!(Context.ConfirmFormat && Context.ConfirmFormat())) {
                             Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
                             Failed = true;
@@ -296,18 +316,30 @@ void TInstallProgressAction::Execute()
                             phase("format", [&] {
                                 // a format cut by the cable was not done: the restore would be
                                 // named as the step that failed
+                                formatStarted = true;
                                 if (!Session->FormatDeviceMemory()) {
                                     Failure = text("TInstallProgressAction", "Failure", "FormatFailed",
                                                    "the unit's memory could not be formatted");
                                     Failed = true;
                                 } else {
                                     noteFormatDue(false);
+                                    // another login's program, which cannot see this PC's note, is
+                                    // told where the files wait
+                                    notePutBackOnUnit(true);
                                 }
                             });
                         }
                     }
                     if (Dialog) Dialog->show();
-                    if (!Failed) phase("restore", [&] { Failed = !RestoreUserFiles(); });
+                    if (!Failed) phase("restore", [&] {
+                            putBackStarted = true;
+                            QStringList owedFiles, owedFolders;
+                            readOwed(owedFiles, owedFolders);
+                            // a copy gone from the PC meanwhile is no file put back
+                            Failed = !RestoreUserFiles() || !owedAllBack(owedFiles, owedFolders);
+                            // gone before the software is copied: it takes no room the software needs
+                            if (!Failed && formatStarted) notePutBackOnUnit(false);
+                        });
                 }
             }
             if (!Failed) phase("applications", [&] {
@@ -331,6 +363,11 @@ void TInstallProgressAction::Execute()
     if (restored) {
         DeleteBackedUpFiles();
         notePutBack(false);
+    } else if (copiesOnly && !formatStarted && !putBackStarted && !owedBefore && !Context.PutBackOnly) {
+        // the unit keeps every file until its format: a run that ended before it owes it nothing,
+        // and "all on the unit again" after it would say what never happened
+        notePutBack(false);
+        dropOwnCopies();
     } else if (!copiesOnly && !putBackDue()) {
         dropOwnCopies(); // the unit keeps its files: a copy kept would go back over a newer one
     }
@@ -542,9 +579,15 @@ QStringList TInstallProgressAction::largestFiles(const QList<std::pair<QString, 
     QStringList own;
     for (const char *f : kFirmwareUserFiles) own << QLatin1String(f);
     own << broughtFiles();
+    // only what the user may delete through this program: GPS logs, screen captures and the maps
+    // in memory; the unit's own artwork named there could not be freed
+    static const QRegularExpression deletable(
+        QStringLiteral("^([^\\\\]+\\.log|korvex\\\\captures\\\\[^\\\\]+\\.bmp|korvex\\\\(maps|pois)\\\\.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     QList<std::pair<QString, qint64>> others;
     for (const auto &file : memory)
-        if (!own.contains(file.first, Qt::CaseInsensitive) && file.second > 0) others << file;
+        if (!own.contains(file.first, Qt::CaseInsensitive) && file.second > 0 && deletable.match(file.first).hasMatch())
+            others << file;
     std::stable_sort(others.begin(), others.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QStringList named;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, others.size()); ++i)
@@ -703,6 +746,7 @@ bool TInstallProgressAction::GetConfigFileList()
     EmptyFolders.clear();
     if (!QDir().mkpath(copies)) return false;
     Names = std::make_unique<TUnitNames>(copies);
+    owedBefore = putBackDue();
     Preexisting.clear();
     for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
         Preexisting << it.next();
@@ -1183,20 +1227,117 @@ bool TInstallProgressAction::formatDue()
 
 bool TInstallProgressAction::notePutBack(bool due)
 {
+    if (due) return noteOwed();
     TIniFile note(Context.BackupFolder + kPutBackNote);
-    if (due) note.WriteString(kPutBackSection, UnitKey, QStringLiteral("1"));
-    else note.DeleteKey(kPutBackSection, UnitKey);
-    if (note.ReadSection(kPutBackSection).isEmpty()) {
-        QFile::remove(note.FileName());
-        return true;
-    }
+    note.DeleteKey(kPutBackSection, UnitKey);
+    note.EraseSection(kOwedSection + UnitKey);
+    bool others = !note.ReadSection(kPutBackSection).isEmpty(); // other units' copies wait still
+    for (const QString &section : note.ReadSections())
+        others = others || section.startsWith(kOwedSection, Qt::CaseInsensitive);
+    if (others) return note.UpdateFile();
+    QFile::remove(note.FileName());
+    return true;
+}
+
+bool TInstallProgressAction::noteOwed()
+{
+    TIniFile note(Context.BackupFolder + kPutBackNote);
+    const QString section = kOwedSection + UnitKey;
+    note.EraseSection(section);
+    int files = 0, folders = 0;
+    for (qsizetype i = 0; i < DeviceFiles.size(); ++i)
+        if (QFileInfo(BackupFiles[i]).isFile())
+            note.WriteString(section, QStringLiteral("File%1").arg(++files), QString::fromLatin1(UnitNameIniText(DeviceFiles[i])));
+    for (const QString &folder : EmptyFolders)
+        note.WriteString(section, QStringLiteral("Folder%1").arg(++folders), QString::fromLatin1(UnitNameIniText(folder)));
+    note.WriteString(section, QStringLiteral("Count"), QString::number(files + folders));
+    // an earlier version puts every copy back under its name on the PC: it is told of the copies
+    // only while each has the unit's own name
+    if (QFileInfo::exists(QDir(CopiesFolder).filePath(TUnitNames::RecordName)))
+        note.DeleteKey(kPutBackSection, UnitKey);
+    else
+        note.WriteString(kPutBackSection, UnitKey, QStringLiteral("1"));
     return QDir().mkpath(Context.BackupFolder) && note.UpdateFile();
+}
+
+void TInstallProgressAction::readOwed(QStringList &files, QStringList &folders) const
+{
+    const TIniFile note(Context.BackupFolder + kPutBackNote);
+    const QString section = kOwedSection + UnitKey;
+    for (const QString &key : note.ReadSection(section)) {
+        const QString name = UnitNameFromText(note.ReadString(section, key, {}).toLatin1());
+        if (name.isEmpty()) continue;
+        if (key.startsWith(QLatin1String("File"), Qt::CaseInsensitive)) files << name;
+        else if (key.startsWith(QLatin1String("Folder"), Qt::CaseInsensitive)) folders << name;
+    }
+}
+
+bool TInstallProgressAction::owedAllBack(const QStringList &files, const QStringList &folders)
+{
+    QList<std::pair<QString, qint64>> memory;
+    QStringList emptyFolders;
+    if (!listMemory(memory, emptyFolders)) {
+        Failure = lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back") +
+                  QStringLiteral("; ") + copiesWait();
+        return false;
+    }
+    QSet<QString> present;
+    for (const QString &folder : emptyFolders) present << folder.toCaseFolded();
+    for (const auto &file : memory) addFoldersOf(file.first, present);
+    const QStringList kept = DeviceFiles;
+    DeviceFiles = files;
+    const QList<qint64> sizes = sizesIn(memory);
+    DeviceFiles = kept;
+    QStringList waiting, gone, missingFolders;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (sizes[i] >= 0) continue;
+        QString local;
+        (Names && Names->FindPcPath(files[i], local) && QFileInfo(local).isFile() ? waiting : gone) << files[i];
+    }
+    for (const QString &folder : folders)
+        if (!present.contains(folder.toCaseFolded())) missingFolders << folder;
+    if (waiting.isEmpty() && gone.isEmpty() && missingFolders.isEmpty()) return true;
+    QStringList parts;
+    if (!gone.isEmpty())
+        parts << text("TInstallProgressAction", "Failure", "OwedGone",
+                      "not on the unit, and their copies are no longer on this PC: %s")
+                     .replace("%s", gone.join(QStringLiteral(", ")));
+    if (!waiting.isEmpty())
+        parts << text("TInstallProgressAction", "Failure", "OwedWaiting", "not on the unit yet: %s")
+                     .replace("%s", waiting.join(QStringLiteral(", ")));
+    if (!missingFolders.isEmpty())
+        parts << text("TInstallProgressAction", "Failure", "OwedFolders", "these folders are not on the unit yet: %s")
+                     .replace("%s", missingFolders.join(QStringLiteral(", ")));
+    // what has no copy left cannot be put back by a later run: said once, not owed any more
+    Context.PutBackLost = waiting.isEmpty() && missingFolders.isEmpty();
+    if (!Context.PutBackLost) parts << copiesWait();
+    Failure = parts.join(QStringLiteral("; "));
+    return false;
+}
+
+void TInstallProgressAction::notePutBackOnUnit(bool due)
+{
+    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
+    const TPutBackMark own{QSysInfo::machineHostName(), QDir::toNativeSeparators(CopiesFolder), int(DeviceFiles.size())};
+    try {
+        if (due) {
+            WritePutBackMark(*Session, prefix, own); // the PC's note stands without it
+            return;
+        }
+        // only this PC's own mark goes, or one a cut left empty: another login's files still wait
+        TPutBackMark mark;
+        if (ReadPutBackMark(*Session, prefix, mark) == TUnitAnswer::Yes &&
+            ((mark.Host == own.Host && mark.Folder == own.Folder) || mark.Host.isEmpty() || mark.Folder.isEmpty()))
+            DeleteUnitFile(*Session, PutBackMarkPath(prefix));
+    } catch (const std::exception &) {
+    }
 }
 
 bool TInstallProgressAction::putBackDue() const
 {
-    return !UnitKey.isEmpty() &&
-           TIniFile(Context.BackupFolder + kPutBackNote).ReadBool(kPutBackSection, UnitKey, false);
+    if (UnitKey.isEmpty()) return false;
+    const TIniFile note(Context.BackupFolder + kPutBackNote);
+    return note.ReadBool(kPutBackSection, UnitKey, false) || note.SectionExists(kOwedSection + UnitKey);
 }
 
 QString TInstallProgressAction::copiesWait() const
@@ -1216,7 +1357,17 @@ bool TInstallProgressAction::putBackLeftCopies()
     if (!putBackDue()) return true; // nothing waits for this unit
     Context.PutBack = 0;
     copiesOnly = true;
+    const bool listed = TIniFile(Context.BackupFolder + kPutBackNote).SectionExists(kOwedSection + UnitKey);
+    QStringList owedFiles, owedFolders;
+    readOwed(owedFiles, owedFolders);
     if (!GetConfigFileList()) return false;
+    // an earlier version's note lists nothing: its copies are what it owes
+    if (!listed)
+        for (qsizetype i = 0; i < DeviceFiles.size(); ++i)
+            if (QFileInfo(BackupFiles[i]).isFile()) owedFiles << DeviceFiles[i];
+    for (const QString &folder : EmptyFolders)
+        if (!owedFolders.contains(folder)) owedFolders << folder;
+    EmptyFolders = owedFolders; // a cut while they were made left some behind
     QList<std::pair<QString, qint64>> memory;
     QStringList emptyFolders; // those the copies keep go back with them
     if (!listMemory(memory, emptyFolders)) {
@@ -1232,13 +1383,22 @@ bool TInstallProgressAction::putBackLeftCopies()
             device << DeviceFiles[i];
             pc << BackupFiles[i];
         }
+    QSet<QString> present;
+    for (const QString &folder : emptyFolders) present << folder.toCaseFolded();
+    for (const auto &file : memory) addFoldersOf(file.first, present);
+    bool foldersLack = false;
+    for (const QString &folder : EmptyFolders) foldersLack = foldersLack || !present.contains(folder.toCaseFolded());
     DeviceFiles = device;
     BackupFiles = pc;
     ListedCount = device.size();
-    const bool result = device.isEmpty() || RestoreUserFiles();
+    // a put-back cut while it made the empty folders has every file back, and not them
+    bool result = (device.isEmpty() && !foldersLack) || RestoreUserFiles();
     Context.PutBack = int(device.size());
+    // every owed file and folder is looked for on the unit: a copy gone from the PC was never sent
+    result = result && owedAllBack(owedFiles, owedFolders);
+    if (result || Context.PutBackLost) notePutBackOnUnit(false);
     BackupFiles = all; // once all are back, every copy goes
-    restored = result;
+    restored = result || Context.PutBackLost;
     return result;
 }
 

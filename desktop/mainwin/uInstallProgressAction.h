@@ -41,6 +41,9 @@ struct TInstallContext {
     // The run only puts back on the unit what a run that failed after its reset kept on the PC.
     bool PutBackOnly = false;
     int PutBack = -1; // the files such a run put back; -1: none waited for this unit
+    // Such a run found files it owed neither on the unit nor among the copies: they are named in
+    // the failure, and nothing of them waits any more.
+    bool PutBackLost = false;
     int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
 
@@ -116,6 +119,12 @@ class TInstallProgressAction : public TProgressAction {
     bool formatDue();
     // Noted before the reset: the copies on the PC may then be the only ones until they are back.
     bool notePutBack(bool due); // false when the PC could not keep the note
+    // The files (with a copy) and empty folders the put-back owes the unit, beside the note.
+    bool noteOwed();
+    void readOwed(QStringList &files, QStringList &folders) const;
+    // After a put-back: every owed file and folder checked on the unit, what lacks named.
+    bool owedAllBack(const QStringList &files, const QStringList &folders);
+    void notePutBackOnUnit(bool due);
     bool putBackDue() const;
     bool putBackLeftCopies();
     // The application list's files with their sizes; false with the failure for a file refused or missing.
@@ -155,6 +164,8 @@ class TInstallProgressAction : public TProgressAction {
     TInstallContext &Context;
     bool restored = false, backedUp = false;
     bool copiesOnly = false; // from the reset on the copies may be all there is of the unit's files
+    // Until the format or the put-back begins the unit keeps every file: nothing is owed it.
+    bool formatStarted = false, putBackStarted = false, owedBefore = false;
     QString CopiesFolder;   // this unit's copies on the PC
     std::unique_ptr<TUnitNames> Names; // their names for the unit's
     QString UnitKey;        // the unit's device id as the copies folder names it

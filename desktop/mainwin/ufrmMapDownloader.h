@@ -822,6 +822,8 @@ private:
     // An update that failed after its reset (its format, its put-back) kept the user's files on
     // this PC: those the unit lacks go back once each time it is found, and the user is told.
     void finishPutBack(TNavRAPIImpl *session);
+    // Another login's (or PC's) update keeps this unit's files: where they wait is said.
+    void tellOtherPutBack(TNavRAPIImpl &session, const QString &backupFolder);
     bool PutBackTried = false;
     // A restore cut while its files took their places, finished now: the user is told.
     void confirmFinishedRestore();

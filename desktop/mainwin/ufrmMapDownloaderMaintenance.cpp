@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uBackupCatalog.h"
 #include "uBackupOnUnit.h"
 #include "uBackupOutcome.h"
 #include "uFormat.h"
@@ -21,6 +22,7 @@
 #include "uSpeechLanguages.h"
 #include "uSpeechUnit.h"
 #include "uNavRAPIImpl.h"
+#include "uRestoreMark.h"
 #include "uUnitAnswer.h"
 #include "platform.h"
 #include "uTempFolder.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTextEdit>
 #include <QLabel>
 #include <QProgressBar>
@@ -763,11 +766,14 @@ void TfrmMapDownloader::finishPutBack(TNavRAPIImpl *session)
     if ((type != 3 && type != 6) || PutBackTried || !session) return;
     TInstallContext context;
     fillInstallContext(context);
-    if (!PutBackPending(context.BackupFolder)) return;
     // not under another command's window: the next query looks again
     if (QApplication::activeModalWidget()) return;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (qobject_cast<TfrmProgressDialog *>(top) && top->isVisible()) return;
+    if (!PutBackPending(context.BackupFolder)) {
+        tellOtherPutBack(*session, context.BackupFolder);
+        return;
+    }
     PutBackTried = true; // once each time the unit is found: one that refuses is not asked at every query
     context.PutBackOnly = true;
     auto action = std::make_unique<TInstallProgressAction>(session, context);
@@ -789,13 +795,45 @@ void TfrmMapDownloader::finishPutBack(TNavRAPIImpl *session)
         return;
     }
     const QString text =
-        FormatText(MessageText(QStringLiteral("PutBackNotDone"),
+        context.PutBackLost
+            ? FormatText(MessageText(QStringLiteral("PutBackLost"),
+                                     QStringLiteral("Not every file the software update kept on this PC is on the unit "
+                                                    "again (%s).")),
+                         context.Failure)
+            : FormatText(MessageText(QStringLiteral("PutBackNotDone"),
                                QStringLiteral("The files the software update kept on this PC are not all back on the "
                                               "unit yet (%s).")),
                    context.Failure) +
         (context.UnitWentQuiet ? QLatin1Char(' ') + AnswersNowText(QString(), !UnitGone(session, 0)) : QString());
     OutputDebugString(QStringLiteral("finishPutBack: ") + text);
     ShowMessageBox(text, QMessageBox::Ok);
+}
+
+void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &backupFolder)
+{
+    TPutBackMark mark;
+    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
+    if (ReadPutBackMark(session, prefix, mark) != TUnitAnswer::Yes) return;
+    PutBackTried = true;
+    uint32_t id = 0;
+    const QString own = QDir::toNativeSeparators(backupFolder + QStringLiteral("/Unit") +
+                                                 QString::number(UnitId(session, id) ? id : 0));
+    if ((mark.Host == QSysInfo::machineHostName() && mark.Folder == own) || mark.Host.isEmpty() ||
+        mark.Folder.isEmpty()) {
+        // this program's own, left by a put-back that finished with the unit away, or one a cut
+        // left empty, which tells nobody anything
+        DeleteUnitFile(session, PutBackMarkPath(prefix));
+        return;
+    }
+    // the files are not this login's to put back: the user is told where they are
+    const QString text = FormatTexts(
+        MessageText(QStringLiteral("PutBackElsewhere"),
+                    QStringLiteral("Files of this unit that a software update kept wait on the PC %s in %s: they go "
+                                   "back onto the unit when the program that kept them next finds it, run by the "
+                                   "login that ran the update.")),
+        {mark.Host, mark.Folder});
+    OutputDebugString(QStringLiteral("finishPutBack: ") + text);
+    ShowDoneMessage(text);
 }
 
 void TfrmMapDownloader::confirmFinishedRestore()
@@ -898,16 +936,26 @@ void TfrmMapDownloader::installInProcess()
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
     UpdatedParts = context.Updated;
-    // a run cut after the boot loader went has changed the unit: "not updated" would be untrue
+    // a run cut after the boot loader went has changed the unit: "not updated" would be untrue.
+    // The cable is named only where the unit went quiet: no room, a busy unit or a declined format
+    // have causes of their own, which the reason in brackets names.
+    const bool quiet = context.UnitWentQuiet || context.Failure.isEmpty();
     const QString lead =
         context.Updated.isEmpty()
-            ? LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
-                       QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
-                                      "then choose Update Software on Device again."))
-            : LangText(
-                  QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsPartly"), QStringLiteral("Caption"),
-                  QStringLiteral("The update did not finish. Check that the unit is connected and switched on, "
-                                 "then choose Update Software on Device again to finish it. Already on the unit:")) +
+            ? (quiet ? LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
+                                QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
+                                               "then choose Update Software on Device again."))
+                     : LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsCause"),
+                                QStringLiteral("Caption"), QStringLiteral("The unit was not updated.")))
+            : (quiet ? LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsPartly"),
+                                QStringLiteral("Caption"),
+                                QStringLiteral("The update did not finish. Check that the unit is connected and "
+                                               "switched on, then choose Update Software on Device again to finish "
+                                               "it. Already on the unit:"))
+                     : LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsPartlyCause"),
+                                QStringLiteral("Caption"),
+                                QStringLiteral("The update did not finish; choose Update Software on Device again to "
+                                               "finish it once the cause below is dealt with. Already on the unit:"))) +
                   QStringLiteral("\n- ") + context.Updated.join(QStringLiteral("\n- "));
     // whether a unit that went quiet is back is asked now, at the end of the run
     const QString now = context.Failed && context.UnitWentQuiet

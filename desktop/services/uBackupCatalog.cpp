@@ -4,6 +4,7 @@
 #include "uBackupCatalog.h"
 
 #include "uIniFile.h"
+#include "uUnitNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +42,19 @@ bool ParseBackupGroup(const QString &value, TBackupGroup &group)
     if (!ok || n < 0 || n > fields.size() - 3)
         return false;
     group = TBackupGroup();
+    // a name the catalogue cannot hold as it is (a trailing blank, a comma, letters beyond its code
+    // page) is written as the update's record writes it; trimmed, it named another file or none
     for (int i = 1; i <= n; ++i)
-        group.Files << fields[i].trimmed();
+        group.Files << UnitNameFromText(fields[i].trimmed().toUtf8());
     group.Caption = fields[n + 1].trimmed();
     group.Colour = fields[n + 2].trimmed();
     group.Description = fields.mid(n + 3).join(QLatin1Char(',')).left(kBackupDescriptionLength);
     return true;
+}
+
+QString CatalogueNameText(const QString &name)
+{
+    return QString::fromLatin1(UnitNameIniText(name).replace(',', "%002C"));
 }
 
 QList<TBackupGroup> ReadBackupGroups(const TIniFile &catalog)

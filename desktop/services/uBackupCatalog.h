@@ -25,6 +25,9 @@ constexpr int kBackupDescriptionLength = 1000;
 // larger than its fields allow is left out.
 QList<TBackupGroup> ReadBackupGroups(const TIniFile &catalog);
 bool ParseBackupGroup(const QString &value, TBackupGroup &group);
+// A file's name as a group line holds it: ASCII, "%" and four hex digits for a character beyond
+// it, a comma, "%", ";" and a leading or trailing blank; plain names stay as they are.
+QString CatalogueNameText(const QString &name);
 
 // A standard colour identifier ("clBlue") or a number ("$BBGGRR", decimal); unknown
 // texts give black.

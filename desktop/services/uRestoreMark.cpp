@@ -4,6 +4,7 @@
 
 #include "md5.h"
 #include "platform.h"
+#include "uIniFile.h"
 #include "uNavRAPIImpl.h"
 #include "uUnitNames.h"
 
@@ -15,11 +16,13 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
 const QString kSending = QStringLiteral("RestoreSending.ini");
 const QString kMoving = QStringLiteral("RestoreMoving.ini");
+const QString kPutBackWaits = QStringLiteral("PutBackWaits.ini");
 // Seven user files go over in minutes: a mark this old is no restore's that still works.
 constexpr qint64 kMarkLifetimeSecs = 6 * 3600;
 int underWay = 0;
@@ -249,4 +252,35 @@ TUnitAnswer UnitHoldsMarkedFile(TNavRAPIImpl &session, const TRestoreMarkFile &f
     if (!fetched) return UnitAnswers(session) ? TUnitAnswer::No : TUnitAnswer::None;
     if (!MD5File(local.fileName(), digest)) return TUnitAnswer::None;
     return MD5DigestToHex(digest).compare(file.Digest, Qt::CaseInsensitive) == 0 ? TUnitAnswer::Yes : TUnitAnswer::No;
+}
+
+QString PutBackMarkPath(const QString &prefix) { return prefix + kPutBackWaits; }
+
+bool WritePutBackMark(TNavRAPIImpl &session, const QString &prefix, const TPutBackMark &mark)
+{
+    const QByteArray text = "[PutBack]\r\nHost=" + UnitNameIniText(mark.Host) + "\r\nFolder=" +
+                            UnitNameIniText(mark.Folder) + "\r\nFiles=" + QByteArray::number(mark.Files) + "\r\n";
+    QTemporaryFile local(localMarkCopy());
+    if (!local.open() || local.write(text) < 0 || !local.flush()) return false;
+    local.close();
+    return AskUnit(session, [&] { return pushOnce(session, local.fileName(), PutBackMarkPath(prefix)); });
+}
+
+TUnitAnswer ReadPutBackMark(TNavRAPIImpl &session, const QString &prefix, TPutBackMark &mark)
+{
+    TFileList list;
+    if (!UnitFolderList(session, markFolder(prefix), QStringLiteral("PutBack*.ini"), 0, list)) return TUnitAnswer::None;
+    if (std::none_of(list.begin(), list.end(),
+                     [](const TFileListItem &item) { return item.Name.compare(kPutBackWaits, Qt::CaseInsensitive) == 0; }))
+        return TUnitAnswer::No;
+    QTemporaryFile local(localMarkCopy());
+    if (!local.open()) return TUnitAnswer::None;
+    local.close();
+    if (!AskUnit(session, [&] { return pullOnce(session, PutBackMarkPath(prefix), local.fileName()); }))
+        return TUnitAnswer::None;
+    const TIniFile ini(local.fileName());
+    mark.Host = UnitNameFromText(ini.ReadString(QStringLiteral("PutBack"), QStringLiteral("Host"), {}).toLatin1());
+    mark.Folder = UnitNameFromText(ini.ReadString(QStringLiteral("PutBack"), QStringLiteral("Folder"), {}).toLatin1());
+    mark.Files = ini.ReadInteger(QStringLiteral("PutBack"), QStringLiteral("Files"), 0);
+    return TUnitAnswer::Yes;
 }

@@ -64,3 +64,15 @@ bool DropRestoreMark(TNavRAPIImpl &session, const QString &prefix);
 // Whether the unit's own file is the one the mark names: as big, and of its digest when the mark
 // has one (the file is fetched for it). Yes; No: another file or none; None: no answer.
 TUnitAnswer UnitHoldsMarkedFile(TNavRAPIImpl &session, const TRestoreMarkFile &file);
+
+// The mark of a software update whose user's files wait on a PC to go back: kept on the unit,
+// where every login's program finds it (the PC's own note is in one login's temporary folder).
+struct TPutBackMark {
+    QString Host;   // the PC the copies are on
+    QString Folder; // where they wait there, as that PC names it
+    int Files = 0;
+};
+QString PutBackMarkPath(const QString &prefix);
+bool WritePutBackMark(TNavRAPIImpl &session, const QString &prefix, const TPutBackMark &mark);
+// Yes with the mark read; No: the unit has none; None: it did not answer.
+TUnitAnswer ReadPutBackMark(TNavRAPIImpl &session, const QString &prefix, TPutBackMark &mark);

@@ -118,6 +118,21 @@ QByteArray UnitNameText(const QString &name, bool asciiOnly)
     return text;
 }
 
+QByteArray UnitNameIniText(const QString &name)
+{
+    QByteArray text = UnitNameText(name, true);
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead] == ' ') ++lead;
+    QByteArray head;
+    for (qsizetype i = 0; i < lead; ++i) head += "%0020";
+    text = head + text.mid(lead);
+    qsizetype trail = 0;
+    while (trail < text.size() && text[text.size() - 1 - trail] == ' ') ++trail;
+    text.chop(trail);
+    for (qsizetype i = 0; i < trail; ++i) text += "%0020";
+    return text;
+}
+
 QString UnitNameFromText(const QByteArray &text)
 {
     QString name;

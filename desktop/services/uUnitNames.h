@@ -60,6 +60,9 @@ class TUnitNames {
 // asciiOnly every character beyond ASCII too, for a file read in the PC's 8-bit code page.
 QByteArray UnitNameText(const QString &name, bool asciiOnly = false);
 QString UnitNameFromText(const QByteArray &text);
+// The ASCII text form for a value of an INI file, whose reader trims its values: a leading or
+// trailing blank as "%0020" too. Read back by UnitNameFromText.
+QByteArray UnitNameIniText(const QString &name);
 
 // Where a unit path stands among the names of the unit's files: at its own spelling, else at one
 // that differs from it only in case when the unit lists no file of that spelling itself (a unit

@@ -166,17 +166,9 @@ TEST_F(FormatRoom, TheRoomAfterTheFormatIsKnownBeforeAnythingChanges)
             TFileSnapshot expected = before;
             expected["A:/LOG0002.log"] = QByteArray(c.writtenAtReset, 'w');
             EXPECT_TRUE(snapshot() == expected) << NeitherOldNorNew(snapshot(), expected, expected).join(", ").toStdString();
-            // the format stays due; from the reset on each file's copy stays until the unit is found again
-            QStringList kept = {"/FormatDue.ini", "/PutBack.ini"};
-            for (auto it = expected.begin(); it != expected.end(); ++it)
-                if (it.key().startsWith("A:/") && it.key() != "A:/version.ini") {
-                    kept << "/Unit1" + it.key().mid(2);
-                    EXPECT_EQ(getFile(dir.filePath("tmp/Installation") + kept.last()), it.value()) << kept.last().toStdString();
-                }
-            QStringList there = onThePC();
-            kept.sort();
-            there.sort();
-            EXPECT_EQ(there, kept);
+            // the format stays due; no file left the unit, so no copy waits and no put-back is noted
+            // (a later "all on the unit again" would tell of a put-back that never was)
+            EXPECT_EQ(onThePC(), QStringList{"/FormatDue.ini"});
         } else {
             EXPECT_TRUE(said.startsWith("fail: The unit was not updated")) << said.toStdString();
             EXPECT_TRUE(said.contains("nothing on it was changed; its largest files: "
@@ -213,10 +205,9 @@ TEST_F(FormatRoom, ALargeLogOnANearlyFullUnit)
     const QByteArray unitIni = getFile(unitRoot() + "/unit.ini");
     const QString said = updateFromTheMenu(w);
     EXPECT_EQ(said.toStdString(),
-              "fail: The unit was not updated. Check that it is connected and switched on, then choose Update Software "
-              "on Device again.\n(the unit's memory lacks room for the new software and the files the update puts "
-              "back: free at least 500 KB on it, then run the update again; nothing on it was changed; its largest "
-              "files: LOG0001.log (" + mb(3, 0).toStdString() + "), korvex\\captures\\00000001.bmp (18 KB))");
+              "fail: The unit was not updated.\n(the unit's memory lacks room for the new software and the files the "
+              "update puts back: free at least 500 KB on it, then run the update again; nothing on it was changed; its "
+              "largest files: LOG0001.log (" + mb(3, 0).toStdString() + "), korvex\\captures\\00000001.bmp (18 KB))");
     EXPECT_TRUE(snapshot() == before);
     EXPECT_EQ(getFile(unitRoot() + "/unit.ini"), unitIni);
     {
@@ -232,6 +223,29 @@ TEST_F(FormatRoom, ALargeLogOnANearlyFullUnit)
     const QString again = updateFromTheMenu(w);
     EXPECT_TRUE(again.contains(updated())) << again.toStdString();
     expectUpdated(before, {"A:/LOG0001.log"});
+}
+
+// The refusal names the cause first, and as files to free only those the user may delete through
+// this program (the maps in memory, logs, captures), never the unit's own artwork, however large.
+TEST_F(FormatRoom, TheRefusalNamesOnlyFilesTheUserMayDelete)
+{
+    unit.name = "Wyv 340";
+    lay(true, 40000);
+    extra = [](const QString &unit) {
+        putFile(unit + "/a/korvex/RDQ71.bm", QByteArray(300000, 'r'));
+        putFile(unit + "/a/korvex/splash.bm", QByteArray(100000, 's'));
+    };
+    formatting(true);
+    TfrmMapDownloader &w = fresh();
+    leave(exactSize(true) - 1);
+    const TFileSnapshot before = snapshot();
+    EXPECT_EQ(updateFromTheMenu(w).toStdString(),
+              "fail: The unit was not updated.\n(the unit's memory lacks room for the new software and the files the "
+              "update puts back: free at least 1 KB on it, then run the update again; nothing on it was changed; its "
+              "largest files: korvex\\maps\\NORDR01P.MAP (59 KB), LOG0001.log (40 KB), korvex\\pois\\NORDP01P.POI "
+              "(20 KB))");
+    EXPECT_TRUE(snapshot() == before) << NeitherOldNorNew(snapshot(), before, before).join(", ").toStdString();
+    EXPECT_EQ(onThePC().join(", ").toStdString(), "");
 }
 
 } // namespace

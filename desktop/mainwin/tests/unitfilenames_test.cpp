@@ -11,6 +11,7 @@
 
 #include "uBackup.h"
 #include "uBackupActions.h"
+#include "uBackupCatalog.h"
 #include "uBackupAs.h"
 #include "uIniFile.h"
 #include "uRestoreSelection.h"
@@ -298,6 +299,20 @@ class UnitFileNamesBackedUp : public UnitFileNames {
         messages.collectOpen(w);
         return messages.all();
     }
+    // File > Backup from the menu, said done; the backup's name and folder in the catalogue's listing.
+    void backUpFromMenu(TfrmMapDownloader &w, QString &name, QString &folder)
+    {
+        TMessageCollector messages(kForms);
+        ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+        messages.collectOpen(w);
+        ASSERT_TRUE(messages.all().contains(QRegularExpression("^Your Wyv is backed up as \"[^\"]*\".$")))
+            << messages.all().toStdString();
+        const TIniFile listing(dir.filePath("Backup/backup.ini"));
+        const QStringList made = listing.ReadSection("Directory");
+        ASSERT_EQ(made.size(), 1);
+        name = made[0];
+        folder = dir.filePath("Backup/" + listing.ReadString("Directory", made[0], {}));
+    }
     const QStringList kForms = {"frmBackup", "frmBackupAs", "frmRestoreSelection"};
 };
 
@@ -308,17 +323,8 @@ TEST_F(UnitFileNamesBackedUp, BackupAndRestoreKeepEveryName)
     TfrmMapDownloader &w = fresh();
     catalogue();
     TMinorTitles titles;
-    {
-        TMessageCollector messages(kForms);
-        ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
-        messages.collectOpen(w);
-        ASSERT_TRUE(messages.all().contains(QRegularExpression("^Your Wyv is backed up as \"[^\"]*\".$")))
-            << messages.all().toStdString();
-    }
-    const TIniFile listing(dir.filePath("Backup/backup.ini"));
-    const QStringList made = listing.ReadSection("Directory");
-    ASSERT_EQ(made.size(), 1);
-    const QString folder = dir.filePath("Backup/" + listing.ReadString("Directory", made[0], {}));
+    QString made, folder;
+    ASSERT_NO_FATAL_FAILURE(backUpFromMenu(w, made, folder));
     for (QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString name = QFileInfo(it.next()).fileName();
@@ -331,6 +337,51 @@ TEST_F(UnitFileNamesBackedUp, BackupAndRestoreKeepEveryName)
     // the progress names each file as the unit has it, at its backup and at its restore
     EXPECT_EQ(titles.shown.filter("Frage: wohin?.txt...").size(), 2) << titles.shown.join(" | ").toStdString();
     EXPECT_TRUE(titles.shown.filter("Frage_").isEmpty()) << titles.shown.join(" | ").toStdString();
+}
+
+// Names a catalogue line cannot hold as they are, beside every name of the table: written as the
+// update's record writes them, each is backed up and restored under its own name.
+const TNamedFile kCatalogueOnly[] = {
+    {"CJK letters", "notes/日本語のメモ.txt", 330},
+    {"an emoji", "notes/Urlaub \xF0\x9F\x8F\x96.txt", 340},
+    {"a comma", "notes/Einkauf, Markt.txt", 350},
+    {"a leading blank", "notes/ vorn.txt", 360},
+    {"a percent sign", "notes/100%.txt", 370},
+};
+
+class CatalogueNames : public UnitFileNamesBackedUp {
+  protected:
+    // Every name of the unit the catalogue names (not the firmware's own code page's bytes).
+    std::vector<const TNamedFile *> rows() const
+    {
+        std::vector<const TNamedFile *> all;
+        for (const TNamedFile &f : kNamedFiles)
+            if (f.path.find('\xE9') == std::string::npos) all.push_back(&f);
+        for (const TNamedFile &f : kCatalogueOnly) all.push_back(&f);
+        return all;
+    }
+};
+
+TEST_F(CatalogueNames, EveryKindOfNameThroughBackupAndRestore)
+{
+    more = [](const QString &unit) {
+        for (const TNamedFile &f : kCatalogueOnly) writeRaw(fs::path(unit.toStdString()) / "a" / f.path, namedBytes(f));
+    };
+    TfrmMapDownloader &w = fresh();
+    QDir().mkpath(dir.filePath("Backup"));
+    {
+        TIniFile ini(dir.filePath("Backup/backup.ini"));
+        QStringList line = {QString::number(rows().size())};
+        for (const TNamedFile *f : rows()) line << CatalogueNameText(shown(f->path));
+        line << "Own files" << "clBlue" << "The user's own files";
+        ini.WriteString("BackupFiles", "1", line.join(','));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    QString made, folder;
+    ASSERT_NO_FATAL_FAILURE(backUpFromMenu(w, made, folder));
+    for (const TNamedFile *f : rows()) writeRaw(memory() / f->path, "changed since");
+    EXPECT_EQ(restoreFromMenu(w), "\"" + made + "\" is restored to your Wyv.");
+    for (const TNamedFile *f : rows()) EXPECT_TRUE(readRaw(memory() / f->path) == namedBytes(*f)) << f->kind << ": " << f->path;
 }
 
 // An earlier version kept each file under the unit's own name and noted nothing else: its backup

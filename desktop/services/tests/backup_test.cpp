@@ -54,6 +54,15 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
         {"-1,Caption,clRed,d", false, {}, "", "", ""},
         {"3,a,b,Caption", false, {}, "", "", ""}, // N past the fields
         {"2147483647,a", false, {}, "", "", ""},
+        // an earlier catalogue's names, blanks around the fields as people write them
+        {"2, a.txt , 100%.txt ,Own, clBlue ,d", true, {"a.txt", "100%.txt"}, "Own", "clBlue", "d"},
+        // names a line holds only written as the update's record writes them
+        {"3,notes\\Entwurf%0020,notes\\Einkauf%002C Markt.txt,%0020vorn,Own,clBlue,d",
+         true,
+         {"notes\\Entwurf ", "notes\\Einkauf, Markt.txt", " vorn"},
+         "Own",
+         "clBlue",
+         "d"},
     };
     for (const Case &c : cases) {
         TBackupGroup g;
@@ -67,6 +76,16 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
     TBackupGroup g;
     ASSERT_TRUE(ParseBackupGroup("1,a,C,clRed," + QString(1500, 'd'), g));
     EXPECT_EQ(g.Description.size(), 1000);
+    // every name a unit holds comes back from the line it is written into
+    for (const QString &name : {QString("notes\\Entwurf "), QString("notes\\Entwurf."), QString(" vorn.txt"),
+                               QString("a, b.txt"), QString("100%.txt"), QString("x;y.txt"), QString("caf\u00E9.dat"),
+                               QString("\u65E5\u672C\u8A9E.txt"), QString("Urlaub \U0001F3D6.txt"), QString("a=b.txt")}) {
+        TBackupGroup one;
+        const QString line = "1," + CatalogueNameText(name) + ",Own,clBlue,d";
+        ASSERT_TRUE(ParseBackupGroup(line, one)) << line.toStdString();
+        EXPECT_EQ(one.Files, QStringList{name}) << line.toStdString();
+        for (const QChar c : CatalogueNameText(name)) EXPECT_LT(c.unicode(), 0x80) << line.toStdString();
+    }
 }
 
 TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)

@@ -1,0 +1,292 @@
+// What the program says of the files a formatting update kept on the PC, held against the files
+// themselves: "all on the unit again" only when every file and empty folder is, byte for byte;
+// a copy gone from the PC named as lost, never called back; nothing said, and nothing left on the
+// PC, after a run in which no file left the unit. Driven through the menu; the cut put-back is
+// finished by the window when it sees the unit again.
+#include "cablecut_update_fixture.h"
+#include "otherlogin.h"
+
+#include <QSysInfo>
+
+#include <set>
+
+namespace {
+
+const QString kAllBack = QStringLiteral("The files the software update kept on this PC are all on the unit again.");
+const QString kLostHead = QStringLiteral("Not every file the software update kept on this PC is on the unit again (not "
+                                         "on the unit, and their copies are no longer on this PC: ");
+const QStringList kEmptyFolders = {"korvex/captures", "notes/old", "zz"};
+
+// Answers the command's messages as a user would, and No to the format question.
+class TDeclineFormat {
+  public:
+    TDeclineFormat()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m || !m->isVisible()) return;
+            if (auto *box = qobject_cast<QMessageBox *>(m)) {
+                seen << box->text();
+                const bool format = box->text().contains("The update formats the unit's memory");
+                QAbstractButton *b = box->button(format ? QMessageBox::No : QMessageBox::Ok);
+                if (!b) b = box->button(QMessageBox::Yes);
+                if (b) b->click();
+            } else if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(m)) {
+                seen << "fail: " + fail->memReasons->toPlainText();
+                fail->close();
+            } else {
+                seen << m->objectName();
+                m->close();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList seen;
+
+  private:
+    QTimer timer;
+};
+
+// Where the put-back's calls are in a run without a cut: from the call after the format to the
+// last file's move, then the empty folders made, before the software's room is asked.
+struct TPutBackCalls {
+    int first = 0, lastMove = 0;
+    std::vector<int> folders; // each folder made
+    int firstCrcBeforeFormat = 0;
+};
+
+class PutBackTruth : public CableCutUpdateWindow {
+  protected:
+    void SetUp() override
+    {
+        CableCutUpdateWindow::SetUp();
+        unit.bytesPerPoll = 4096; // each file over a few polls
+        std::vector<std::pair<QString, QByteArray>> files;
+        int i = 0;
+        for (const char *path : {"FavVer4.dat", "Recent.dat", "route.dat", "config.ini", "LOG0001.log",
+                                 "korvex/maps/NORDR01P.MAP", "notes/Entwurf.txt"}) {
+            files.emplace_back(path, QByteArray(path) + " " + QByteArray(3000 + 2100 * i, char('a' + i)));
+            ++i;
+        }
+        layFiles("Wyv 340", files);
+        extra = [](const QString &unit) {
+            for (const QString &folder : kEmptyFolders) QDir().mkpath(unit + "/a/" + folder);
+        };
+        formatDue();
+    }
+    void findPutBack(std::vector<std::string> &calls, TPutBackCalls &at)
+    {
+        ASSERT_NO_FATAL_FAILURE(countCalls(fresh(), update(), calls));
+        const auto format = std::find(calls.begin(), calls.end(), "PelladorFormatMedia");
+        ASSERT_NE(format, calls.end());
+        const auto putBackRoom = std::find(format, calls.end(), "PelladorGetAvailableStorage");
+        const auto softwareRoom = std::find(putBackRoom + 1, calls.end(), "PelladorGetAvailableStorage");
+        ASSERT_NE(softwareRoom, calls.end());
+        at.first = int(format - calls.begin()) + 2;
+        const int end = int(softwareRoom - calls.begin());
+        for (int i = at.first; i < end; ++i)
+            if (calls[size_t(i - 1)] == "PelladorMoveFile") at.lastMove = i;
+        for (int i = at.lastMove + 1; i < end; ++i)
+            if (calls[size_t(i - 1)] == "PelladorCreateDirectory") at.folders.push_back(i);
+        const auto crc = std::find(calls.begin(), format, "PelladorGetFileCRC");
+        ASSERT_NE(crc, format);
+        at.firstCrcBeforeFormat = int(crc - calls.begin()) + 1;
+        ASSERT_GT(at.lastMove, at.first + 20) << "the put-back is a few calls long";
+        ASSERT_GE(at.folders.size(), size_t(3)) << "the empty folders are made again";
+    }
+    QString note() const { return dir.filePath("tmp/Installation/PutBack.ini"); }
+    QStringList copiesLeft() const
+    {
+        QStringList left;
+        for (QDirIterator it(savedCopies(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            left << it.next();
+        return left;
+    }
+    QStringList foldersMissing() const
+    {
+        QStringList missing;
+        for (const QString &folder : kEmptyFolders)
+            if (!QFileInfo(unitRoot() + "/a/" + folder).isDir()) missing << folder;
+        return missing;
+    }
+    // The unit's files of the start that are not on it now, as the unit names them.
+    static std::set<QString> missingFrom(const TFileSnapshot &before, const TFileSnapshot &now)
+    {
+        std::set<QString> missing;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (it.key().startsWith("A:/") && it.key() != "A:/version.ini" && !now.contains(it.key()))
+                missing.insert(it.key().mid(3).replace('/', '\\'));
+        return missing;
+    }
+    // Every file on the unit now is as it began (its software's version.ini the new one or the old).
+    void expectWholeWhereThere(const TFileSnapshot &before)
+    {
+        const TFileSnapshot now = snapshot();
+        const QByteArray newVersion = getFile(dir.filePath("cd/WYVBin/version.ini"));
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (!it.key().startsWith("A:/")) continue;
+            if (it.key() == "A:/version.ini" && it.value() == newVersion) continue;
+            EXPECT_TRUE(before.contains(it.key()) && before[it.key()] == it.value()) << it.key().toStdString();
+        }
+    }
+};
+
+TEST_F(PutBackTruth, WhatIsSaidIsWhatTheUnitHolds)
+{
+    std::vector<std::string> calls;
+    TPutBackCalls at;
+    ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
+
+    enum class TThen { Nothing, CopiesFolderGone, OneCopyGone, EarlierVersionsNote, FormatDeclined };
+    struct TRow {
+        QString what;
+        int cut = 0, out = 0; // out: calls the cable is out for; 0: until plugged again
+        TThen then = TThen::Nothing;
+    };
+    std::vector<TRow> rows;
+    for (int k = 0; k <= 4; ++k)
+        rows.push_back({QStringLiteral("cut in the files, step %1").arg(k), at.first + (at.lastMove - at.first) * k / 4});
+    for (size_t k = 0; k < at.folders.size(); ++k)
+        rows.push_back({QStringLiteral("cut as empty folder %1 is made").arg(k + 1), at.folders[k]});
+    const int middle = (at.first + at.lastMove) / 2;
+    rows.push_back({"the copies folder deleted", middle, 0, TThen::CopiesFolderGone});
+    rows.push_back({"one copy deleted", middle, 0, TThen::OneCopyGone});
+    rows.push_back({"an earlier version's note", middle, 0, TThen::EarlierVersionsNote});
+    rows.push_back({"nothing left the unit: the format declined", 0, 0, TThen::FormatDeclined});
+    rows.push_back({"nothing left the unit: a slip at the checks before the format", at.firstCrcBeforeFormat,
+                    3 * kUnitAskTries + 3});
+
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 (call %2 of %3)")
+                         .arg(row.what)
+                         .arg(row.cut)
+                         .arg(row.cut > 0 ? QString::fromStdString(calls[size_t(row.cut - 1)]) : QString("-"))
+                         .toStdString());
+        TfrmMapDownloader &w = fresh();
+        const TFileSnapshot before = snapshot();
+        ASSERT_EQ(foldersMissing(), QStringList());
+        QString said;
+        if (row.then == TThen::FormatDeclined) {
+            TDeclineFormat user;
+            update().run(w);
+            QApplication::processEvents();
+            said = user.seen.join(" | ");
+        } else {
+            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, row.cut, row.out));
+            TMessageCollector messages;
+            update().run(w);
+            messages.collectOpen(w);
+            stopCounting();
+            said = messages.all();
+        }
+        const bool nothingLeft = row.then == TThen::FormatDeclined || row.out > 0;
+        if (nothingLeft) {
+            // the cause first, no word of the cable where the unit answered
+            if (row.then == TThen::FormatDeclined) {
+                EXPECT_TRUE(said.contains("fail: The update did not finish; choose Update Software on Device again "
+                                          "to finish it once the cause below is dealt with."))
+                    << said.toStdString();
+                EXPECT_TRUE(said.contains("(the format of the unit's memory was declined)")) << said.toStdString();
+                EXPECT_FALSE(said.contains("Check that")) << said.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(note())) << "a put-back is noted where no file left the unit";
+            EXPECT_EQ(copiesLeft(), QStringList());
+            TMessageCollector later;
+            lookAgain(w);
+            later.collectOpen(w);
+            EXPECT_FALSE(later.all().contains("kept on this PC")) << later.all().toStdString();
+            EXPECT_TRUE(missingFrom(before, snapshot()).empty());
+            expectWholeWhereThere(before);
+            EXPECT_EQ(foldersMissing(), QStringList());
+            if (HasFailure()) return;
+            continue;
+        }
+        ASSERT_FALSE(said.contains(updated())) << "the cut did not stop the update: " << said.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(note()));
+        QString goneCopy;
+        switch (row.then) {
+        case TThen::CopiesFolderGone: ASSERT_TRUE(QDir(savedCopies()).removeRecursively()); break;
+        case TThen::OneCopyGone: {
+            // a copy of a file the unit lacks now
+            const std::set<QString> missing = missingFrom(before, snapshot());
+            ASSERT_FALSE(missing.empty());
+            goneCopy = *missing.rbegin();
+            ASSERT_TRUE(QFile::remove(savedCopies() + "/" + QString(goneCopy).replace('\\', '/')));
+            break;
+        }
+        case TThen::EarlierVersionsNote: putFile(note(), "[PutBack]\r\n1=1\r\n"); break;
+        default: break;
+        }
+        const std::set<QString> lost = row.then == TThen::CopiesFolderGone ? missingFrom(before, snapshot())
+                                       : goneCopy.isEmpty()                ? std::set<QString>{}
+                                                                           : std::set<QString>{goneCopy};
+        TMessageCollector later;
+        seeUnitAgain(w);
+        later.collectOpen(w);
+        const QString found = later.all();
+        if (lost.empty()) {
+            EXPECT_EQ(found, kAllBack);
+            EXPECT_TRUE(missingFrom(before, snapshot()).empty());
+        } else {
+            EXPECT_FALSE(found.contains(kAllBack)) << found.toStdString();
+            ASSERT_TRUE(found.startsWith(kLostHead) && found.endsWith(").")) << found.toStdString();
+            const QStringList named = found.mid(kLostHead.size()).chopped(2).split(", ");
+            EXPECT_EQ(std::set<QString>(named.begin(), named.end()), lost) << found.toStdString();
+            EXPECT_EQ(missingFrom(before, snapshot()), lost);
+        }
+        expectWholeWhereThere(before);
+        EXPECT_EQ(foldersMissing(), QStringList());
+        // said once: nothing waits on the PC any more
+        EXPECT_FALSE(QFileInfo::exists(note()));
+        EXPECT_EQ(copiesLeft(), QStringList());
+        if (HasFailure()) return; // one row's faults say enough
+    }
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n').toStdString(), "");
+}
+
+// Another login's program cannot see this login's note: the mark on the unit tells it where the
+// files wait, and this login's window puts them all back when it finds the unit.
+TEST_F(PutBackTruth, AnotherLoginIsToldWhereTheFilesWait)
+{
+    std::vector<std::string> calls;
+    TPutBackCalls at;
+    ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
+    TfrmMapDownloader &w = fresh();
+    const TFileSnapshot before = snapshot();
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, (at.first + at.lastMove) / 2, 0));
+    {
+        TMessageCollector messages;
+        update().run(w);
+        messages.collectOpen(w);
+        ASSERT_FALSE(messages.all().contains(updated())) << messages.all().toStdString();
+    }
+    stopCounting();
+    ASSERT_FALSE(missingFrom(before, snapshot()).empty()) << "files wait on the PC: the case is reached";
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    {
+        TOtherLogin other;
+        ASSERT_TRUE(other.start(dir.filePath("other-login"), units));
+        const QString told = "finishPutBack: Files of this unit that a software update kept wait on the PC " +
+                             QSysInfo::machineHostName() + " in " + QDir::toNativeSeparators(savedCopies()) +
+                             ": they go back onto the unit when the program that kept them next finds it, run by "
+                             "the login that ran the update.";
+        const QDeadlineTimer deadline(120000);
+        QString trace;
+        while (!trace.contains(told) && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            trace = QString::fromUtf8(getFile(dir.filePath("other-login/trace.txt")));
+        }
+        EXPECT_TRUE(trace.contains(told)) << trace.right(1500).toStdString();
+    }
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, false));
+    TMessageCollector later;
+    seeUnitAgain(w);
+    later.collectOpen(w);
+    EXPECT_EQ(later.all(), kAllBack);
+    EXPECT_TRUE(missingFrom(before, snapshot()).empty());
+    expectWholeWhereThere(before);
+    EXPECT_EQ(foldersMissing(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/PutBackWaits.ini")) << "the mark stays once all are back";
+}
+
+} // namespace
