@@ -14,6 +14,7 @@
 #include "uUnitAnswer.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <filesystem>
 #include <algorithm>
@@ -231,9 +232,19 @@ class CableCutWindow : public MapCDWindow {
     {
         MapCDWindow::SetUp();
         unit.bytesPerPoll = 4096; // a small file takes a few polls, a map file tens
+        // the simulated unit moves a step at each status call, not with time: waiting between the
+        // calls only spun the event loop
+        TransferPollMs = 0;
         laidOut = [this] {
             if (layOut) layOut(unitRoot());
         };
+        // The window reads the zone picture again and draws the globe again at every refresh,
+        // and these runs refresh hundreds of times; an operation that never looks at the zones
+        // or the globe gets a few pixels for the CD's full picture and a small window.
+        if (zonesUnlooked) {
+            ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB888).save(dir.filePath("cd/Images/zones.bmp"), "BMP"));
+            windowSize = {400, 300};
+        }
     }
     // The window on a fresh unit laid out as every run starts it, once it has seen the unit.
     TfrmMapDownloader &fresh()
@@ -500,6 +511,7 @@ class CableCutWindow : public MapCDWindow {
     std::vector<TFolderCopy> startPC;
     TUnitSettings unit;
     QSize windowSize{1000, 700}; // the globe is drawn again at its size at every refresh
+    bool zonesUnlooked = true;   // false where the operation chooses zones on the globe
     std::function<void(const QString &unitRoot)> layOut; // the unit's files before the operation
     QStringList pcFolders;                               // the user's folders the operation writes to
 };

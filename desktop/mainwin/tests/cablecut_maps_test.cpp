@@ -9,6 +9,7 @@ namespace {
 
 class CableCutMaps : public CableCutWindow {
   protected:
+    CableCutMaps() { zonesUnlooked = false; } // its zones are chosen on the globe
     // The Basemap listed on one of the unit's drives: it serves every zone, so a click on the
     // globe chooses one zone alone and the work is that zone's. The other drive lists a zone of
     // an older CD, its lists longer than one transfer step, so that a pull can cut them.

@@ -8,18 +8,11 @@
 #include "uInstallProgressAction.h"
 #include "unit_fixture.h"
 
-#include <QImage>
-
 class CableCutUpdateWindow : public CableCutWindow {
   protected:
     void SetUp() override
     {
-        CableCutWindow::SetUp();
-        // The window reads the zone picture again at every refresh, and these runs refresh
-        // hundreds of times; the update never looks at the zones, so a few pixels stand in for
-        // the CD's full picture.
-        ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB888).save(dir.filePath("cd/Images/zones.bmp"), "BMP"));
-        windowSize = {400, 300}; // nor at the globe
+        CableCutWindow::SetUp(); // the update never looks at the zones nor at the globe
         InstallPollMs = 1;
         InstallResetWaitMs = 1;
         unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes
