@@ -342,6 +342,17 @@ std::vector<int64_t> besideLane(const Ring &ring, int64_t from, int64_t to)
     return out;
 }
 
+// The roads off the cycle beside a one-way lane across the ring, all of them.
+int exitsBesideLane(const OsmModel &m, const Ring &ring, const Chord &lane, bool clockwise)
+{
+    int exits = 0;
+    for (int64_t n : besideLane(ring, lane.from, lane.to)) {
+        Count c = countUpTo(exitsAt(m, n, cycleStep(ring, indexOn(ring, n), -1), ring.ways, clockwise), 0);
+        exits += c.sure + c.doubtful;
+    }
+    return exits;
+}
+
 // `entryBehind`: where a leg starts on the entry node, the node the car came to it from (along
 // another ring, or by a road).
 Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, size_t i, size_t j,
@@ -375,10 +386,7 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
         for (int64_t w : mv[k].ways) {
             auto chord = ring.chords.find(w);
             if (chord == ring.chords.end() || chord->second.twoWay || chord->second.to != mv[k].to) continue;
-            for (int64_t n : besideLane(ring, chord->second.from, chord->second.to)) {
-                Count c = countUpTo(exitsAt(m, n, cycleStep(ring, indexOn(ring, n), -1), ring.ways, clockwise), 0);
-                p.doubtful += c.sure + c.doubtful;
-            }
+            p.doubtful += exitsBesideLane(m, ring, chord->second, clockwise);
             break;
         }
         bool last = k == j;
@@ -396,8 +404,19 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
         // across it), the car has no exit to take before it arrives: told the one after its end,
         // or nothing.
         if (i == 0 && entryBehind == 0 && p.exit == 0) p.optional = true;
+        // Ended part way along a lane across the ring, the way on to the next exit follows the
+        // lane to its end: the exits beside it are passed on the way, counted or not as above.
+        const Chord *lane = nullptr;
+        for (int64_t w : mv[k].ways) {
+            auto chord = ring.chords.find(w);
+            if (chord != ring.chords.end() && !chord->second.twoWay && chord->second.to != mv[k].to) lane = &chord->second;
+        }
         int64_t from = mv[k].from, at = mv[k].to;
         for (size_t guard = 0; at != 0 && guard < ring.nodes.size() + ring.chords.size() * 16; ++guard) {
+            if (lane != nullptr && at == lane->to) {
+                p.doubtful += exitsBesideLane(m, ring, *lane, clockwise);
+                lane = nullptr;
+            }
             std::vector<Exit> there = exitsAt(m, at, from, ring.ways, clockwise);
             if (!there.empty()) {
                 p.exitNode = at;

@@ -821,6 +821,10 @@ TEST(JunctionRings, LanesAcrossARingAreOfTheSameRoundabout)
         {{21, 1, 2, 20, 6, 26}, 2, 3},
         // By the named road: 24 passed, 25 and 26 (and the carriageway out at 7) beside it.
         {{21, 1, 2, 3, 4, 30, 8, 28}, 4, 3},
+        // Ending on a lane, told the exit after its end: the lane is followed on to 6, past 23,
+        // 24 and 25 beside it, to 26.
+        {{21, 1, 2, 20}, 2, 3},
+        {{21, 1, 2, 3, 4, 30}, 4, 3},
     };
     for (const Case &c : cases) {
         std::vector<Passage> counted = rules_countExits(m, {walk_leg(m, at(m, c.nodes), 0, problems)}, 0, -1);
