@@ -840,6 +840,11 @@ void TfrmMapDownloader::confirmFinishedRestore()
 {
     const QStringList files = TakeFinishedRestore();
     if (files.isEmpty()) return;
+    // the restore's own message, still open, says the unit does not answer: this one replaces it
+    if (const QString waiting = TakeRestoreWaitMessage(); !waiting.isEmpty())
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->text() == waiting)
+                box->done(QMessageBox::Ok);
     const QString text = FormatText(
         MessageText(QStringLiteral("RestoreFinished"),
                     QStringLiteral("The restore that was cut short while its files took their places is finished: "

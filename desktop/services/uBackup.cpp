@@ -254,7 +254,10 @@ void TfrmBackup::btnRestoreClick()
         TfrmProgressDialog::RunProgressAction(std::move(action));
         // an earlier restore it finished first, as far as the unit still held it
         for (const QString &notice : TakeRestoreNotices()) ShowMessage(notice);
-        if (const QString text = RestoreOutcomeText(name, outcome); !text.isEmpty()) ShowMessage(text);
+        if (const QString text = RestoreOutcomeText(name, outcome); !text.isEmpty()) {
+            NoteRestoreWaitMessage(outcome.Pending.isEmpty() ? QString() : text);
+            ShowMessage(text);
+        }
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }

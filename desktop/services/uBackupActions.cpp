@@ -91,7 +91,7 @@ void leaveOutGroupsOfRefused(const TUnitNames &names, QStringList &copied, TBack
 {
     const auto key = [](const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')).toLower(); };
     QStringList refused;
-    for (const QString &name : out.Refused) refused << key(name);
+    for (const QString &name : out.Refused + out.Unheld) refused << key(name);
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogPath))) {
         if (!std::any_of(g.Files.begin(), g.Files.end(), [&](const QString &f) { return refused.contains(key(f)); }))
             continue;
@@ -221,7 +221,7 @@ void TBackupProgressAction::Execute()
     TUnitNames names(work, {kBackupUnitFile, QLatin1String(kBackupRecordFile)});
     for (const QString &f : Job.FileList) {
         QString destination;
-        if (!names.PcPath(f, destination)) continue; // a catalogue name that would leave the backup's folder
+        const bool holds = names.PcPath(f, destination);
         const QString devicePath = Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
         qint64 size = 0;
         // missing only when the unit answered that it has none; a unit that does not answer
@@ -232,6 +232,12 @@ void TBackupProgressAction::Execute()
             return giveUp();
         }
         if (has == TUnitAnswer::No) continue;
+        // a unit file the catalogue names as no copy below the backup's folder can take (absolute,
+        // climbing) is named and its group left out, never left out without a word
+        if (!holds) {
+            out.Unheld << f;
+            continue;
+        }
         total += size;
         items.push_back({f, devicePath, destination, size});
     }
@@ -297,7 +303,7 @@ void TBackupProgressAction::Execute()
     }
     if (out.Cancelled || out.UnitLost || out.NoRoom) return giveUp();
     leaveOutGroupsOfRefused(names, copied, out, CatalogPath);
-    if (!names.Save() || !WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
+    if (!names.Save() || !WriteBackupRecord(work, copied, out.Refused + out.Unheld) || !QDir().rename(work, folder)) {
         out.WriteFailed = true;
         return giveUp();
     }

@@ -19,6 +19,8 @@ namespace {
 bool cutPending = false;
 QStringList movedByLooks, finishedRestore; // put in place at the next connection; said once all are
 
+QString waitMessage;
+
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
 // Those of other commands; false when one is still on the unit.
@@ -210,6 +212,10 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
 }
 
 QStringList TakeFinishedRestore() { return std::exchange(finishedRestore, {}); }
+
+void NoteRestoreWaitMessage(const QString &text) { waitMessage = text; }
+
+QString TakeRestoreWaitMessage() { return std::exchange(waitMessage, {}); }
 
 void NoteRestoreCut() { cutPending = true; }
 

@@ -47,6 +47,10 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area);
 // The files of a restore cut while they took their places that a settling put in place since
 // the last call: the window says so.
 QStringList TakeFinishedRestore();
+// The message of a restore whose files wait on the unit for the next connection, while the user may
+// still have it open: the confirmation that they took their places replaces it.
+void NoteRestoreWaitMessage(const QString &text);
+QString TakeRestoreWaitMessage();
 // Set when a restore lost its unit with temporaries on it, cleared once they are removed.
 void NoteRestoreCut();
 bool RestoreCutPending();

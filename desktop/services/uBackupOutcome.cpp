@@ -69,11 +69,23 @@ QString BackupOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(
             BackupFormText("BackupNotWritten", "The backup \"%s\" was not made: its files could not be written to %s."),
             {name, folder});
-    if (!o.Refused.isEmpty()) {
-        QString text = FormatTexts(BackupFormText("BackupDoneRefused",
-                                                  "Your Wyv is backed up as \"%s\", without what %s would not give: %s. "
-                                                  "Restoring it offers only the groups it holds whole."),
-                                   {name, shownUnitName(o), joinedFiles(o.Refused)});
+    if (!o.Refused.isEmpty() || !o.Unheld.isEmpty()) {
+        QString text =
+            o.Refused.isEmpty()
+                ? FormatTexts(BackupFormText("BackupDoneUnheld",
+                                             "Your Wyv is backed up as \"%s\", without what the backup catalogue names "
+                                             "as no backup can hold it: %s. Restoring it offers only the groups it holds "
+                                             "whole."),
+                              {name, joinedFiles(o.Unheld)})
+                : FormatTexts(BackupFormText("BackupDoneRefused",
+                                             "Your Wyv is backed up as \"%s\", without what %s would not give: %s. "
+                                             "Restoring it offers only the groups it holds whole."),
+                              {name, shownUnitName(o), joinedFiles(o.Refused)});
+        if (!o.Refused.isEmpty() && !o.Unheld.isEmpty())
+            text += QLatin1Char(' ') +
+                    FormatTexts(BackupFormText("BackupUnheld", "Nor does it hold what the backup catalogue names as no "
+                                                               "backup can hold it: %s."),
+                                {joinedFiles(o.Unheld)});
         if (!o.LeftOut.isEmpty())
             text += QLatin1Char(' ') +
                     FormatTexts(BackupFormText("BackupLeftOut", "Left out with them, as their groups restore only "

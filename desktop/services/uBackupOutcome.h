@@ -19,7 +19,8 @@ struct TBackupOutcome {
     QString LostAt;           // the file being copied when the unit went
     QStringList NotWhole;     // a restore: the backup's files that are not as it recorded them
     QStringList Refused;      // files the unit would not give (a backup) or take (a restore) while it answered
-    QStringList LeftOut;      // a backup: the files of a refused file's group, which restore only with it
+    QStringList Unheld;       // a backup: catalogue names of unit files no copy below its folder can take
+    QStringList LeftOut;      // a backup: the files of a refused or unheld file's group, which restore only with it
     QStringList Restored;
     QStringList Pending;     // whole on the unit, taking their places at the next connection
     QStringList NotRestored; // left on the unit as they were

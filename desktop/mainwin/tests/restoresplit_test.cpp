@@ -12,6 +12,8 @@
 
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -66,6 +68,23 @@ class RestoreFinishedInPart : public UnitWindow {
         ASSERT_TRUE(w.deviceConnected());
         QApplication::processEvents();
     }
+    // The restore's calls counted on a whole run, then the cable set to be pulled at its third move
+    // of the next: the mark took its new name and the first file its place by then.
+    void pullAtThirdMove(TfrmMapDownloader &w, const QString &name)
+    {
+        unitAs("since");
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+        splitMessages.clear();
+        ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+        ASSERT_EQ(splitMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+        const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+        int moves = 0, at = 0;
+        for (size_t i = 0; i < calls.size() && !at; ++i)
+            if (calls[i] == "PelladorMoveFile" && ++moves == 3) at = int(i) + 1;
+        ASSERT_GT(at, 0);
+        unitAs("since");
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at));
+    }
     const QStringList files = {"FavVer4.dat", "Recent.dat", "route.dat", "config.ini"};
     QString memory;
     TDeviceTimerMuffler muffler;
@@ -85,22 +104,10 @@ TEST_F(RestoreFinishedInPart, TheWindowThatFindsTheUnitSaysWhatIsWhere)
     std::map<QString, QByteArray> backedUp;
     for (const QString &file : files) backedUp[file] = onUnit(file);
 
-    // the restore's calls, then the same restore with the cable pulled at its third move: the mark
-    // took its new name and the first file its place
     unitAs("since");
     std::map<QString, QByteArray> since;
     for (const QString &file : files) since[file] = onUnit(file);
-    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
-    splitMessages.clear();
-    ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
-    ASSERT_EQ(splitMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});
-    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
-    int moves = 0, at = 0;
-    for (size_t i = 0; i < calls.size() && !at; ++i)
-        if (calls[i] == "PelladorMoveFile" && ++moves == 3) at = int(i) + 1;
-    ASSERT_GT(at, 0);
-    unitAs("since");
-    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at));
+    ASSERT_NO_FATAL_FAILURE(pullAtThirdMove(w, name));
     splitMessages.clear();
     ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
     QFile::remove(memory + "../" + kUnitCallCounter);
@@ -132,6 +139,61 @@ TEST_F(RestoreFinishedInPart, TheWindowThatFindsTheUnitSaysWhatIsWhere)
     splitMessages.clear();
     ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
     EXPECT_EQ(splitMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+    for (const QString &file : files) EXPECT_EQ(onUnit(file), backedUp[file]) << file.toStdString();
+    EXPECT_EQ(QDir(memory).entryList({"*.rst", "Restore*.ini"}, QDir::Files), QStringList());
+}
+
+// The restore's own message that its files wait for the next connection is still open when the
+// window finds the unit and they take their places: the confirmation replaces it, it does not sit
+// behind a message that says the unit does not answer.
+TEST_F(RestoreFinishedInPart, TheConfirmationReplacesTheWaitingMessage)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+    ASSERT_EQ(splitMessages.size(), 1);
+    const QString name = splitMessages[0].section('"', 1, 1);
+    std::map<QString, QByteArray> backedUp;
+    for (const QString &file : files) backedUp[file] = onUnit(file);
+    ASSERT_NO_FATAL_FAILURE(pullAtThirdMove(w, name));
+
+    // the program's own message boxes, the user leaving the restore's open
+    SetShowMessageHandler(nullptr);
+    QString waiting;
+    bool waitingStillOpen = false;
+    QStringList confirmed;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QPointer<QMessageBox> box;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible() && b->objectName() != "DoneMessage")
+                box = b;
+        if (!box) return;
+        look.stop();
+        waiting = box->text();
+        QFile::remove(memory + "../" + kUnitCallCounter);
+        findUnitAgain(w);
+        QApplication::processEvents();
+        waitingStillOpen = box && box->isVisible();
+        for (QMessageBox *done : w.findChildren<QMessageBox *>("DoneMessage"))
+            if (done->isVisible()) {
+                confirmed << done->text();
+                done->close();
+            }
+        if (box && box->isVisible()) box->done(QMessageBox::Ok); // the user answers it at last
+    });
+    look.start();
+    ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+    look.stop();
+    SetShowMessageHandler([](const QString &text) { splitMessages << text; });
+
+    EXPECT_EQ(waiting, "\"" + name + "\" is not restored whole yet: Wyv 340 did not answer for a while as its files "
+                       "took their places. Restored: FavVer4.dat. On the unit whole and taking their places when it "
+                       "is next found: Recent.dat, route.dat, config.ini. Wyv 340 does not answer now.");
+    EXPECT_FALSE(waitingStillOpen);
+    EXPECT_EQ(confirmed, QStringList{"The restore that was cut short while its files took their places is finished: "
+                                     "Recent.dat, route.dat, config.ini are on the unit now."});
     for (const QString &file : files) EXPECT_EQ(onUnit(file), backedUp[file]) << file.toStdString();
     EXPECT_EQ(QDir(memory).entryList({"*.rst", "Restore*.ini"}, QDir::Files), QStringList());
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -382,6 +383,54 @@ TEST_F(CatalogueNames, EveryKindOfNameThroughBackupAndRestore)
     for (const TNamedFile *f : rows()) writeRaw(memory() / f->path, "changed since");
     EXPECT_EQ(restoreFromMenu(w), "\"" + made + "\" is restored to your Wyv.");
     for (const TNamedFile *f : rows()) EXPECT_TRUE(readRaw(memory() / f->path) == namedBytes(*f)) << f->kind << ": " << f->path;
+}
+
+// A catalogue name no copy below the backup's folder can take (it starts at the unit's root or
+// steps through "." or ".."), of a file the unit has: the backup names it before it says it is made,
+// leaves its group out, and the restore offers only the groups the backup holds whole.
+TEST_F(CatalogueNames, ANameNoBackupCanHoldIsSaid)
+{
+    const struct {
+        const char *kind, *entry;
+    } cases[] = {
+        {"from the root", "\\notes\\Plan.txt"},
+        {"back in through ..", "notes\\..\\notes\\Plan.txt"},
+        {"through .", "notes\\.\\Plan.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        TfrmMapDownloader &w = fresh();
+        QDir(dir.filePath("Backup")).removeRecursively();
+        QDir().mkpath(dir.filePath("Backup"));
+        const std::map<std::string, QByteArray> was = {
+            {"notes/Plan.txt", "plan as backed up"}, {"notes/Liste.txt", "list as backed up"}, {"notes/Andere.txt", "other as backed up"}};
+        for (const auto &[path, bytes] : was) writeRaw(memory() / path, bytes);
+        {
+            TIniFile ini(dir.filePath("Backup/backup.ini"));
+            ini.WriteString("BackupFiles", "1", QString("2,") + c.entry + ",notes\\Liste.txt,Plans,clBlue,The plans");
+            ini.WriteString("BackupFiles", "2", "1,notes\\Andere.txt,Others,clRed,The others");
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        QString said;
+        {
+            TMessageCollector messages(kForms);
+            ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+            messages.collectOpen(w);
+            said = messages.all();
+        }
+        const QString made = TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").value(0);
+        ASSERT_FALSE(made.isEmpty()) << said.toStdString();
+        EXPECT_EQ(said, "Your Wyv is backed up as \"" + made + "\", without what the backup catalogue names as no "
+                                  "backup can hold it: " + c.entry + ". Restoring it offers only the groups it holds "
+                                  "whole. Left out with them, as their groups restore only whole: notes\\Liste.txt. "
+                                  "These stay on the unit as they are.");
+        for (const auto &[path, bytes] : was) writeRaw(memory() / path, "changed since");
+        EXPECT_EQ(restoreFromMenu(w), "\"" + made + "\" is restored to your Wyv.");
+        EXPECT_EQ(readRaw(memory() / "notes/Andere.txt"), was.at("notes/Andere.txt"));
+        // the group the backup does not hold whole is not put back in part
+        EXPECT_EQ(readRaw(memory() / "notes/Plan.txt"), QByteArray("changed since"));
+        EXPECT_EQ(readRaw(memory() / "notes/Liste.txt"), QByteArray("changed since"));
+    }
 }
 
 // An earlier version kept each file under the unit's own name and noted nothing else: its backup
