@@ -396,6 +396,44 @@ void osmmodel_build(OsmModel &m, const std::vector<RawRelation> &relations)
         CarAccess a = carrules_nodeAccess(t->second);
         if (a.access != Access::Open) m.nodeAccess[n] = a;
     }
+    m.openPart.clear();
+    std::function<int64_t(int64_t)> openRoot = [&](int64_t n) {
+        auto it = m.openPart.find(n);
+        if (it == m.openPart.end()) return m.openPart[n] = n;
+        if (it->second == n) return n;
+        return it->second = openRoot(it->second);
+    };
+    auto passable = [&](int64_t n) {
+        auto it = m.nodeAccess.find(n);
+        return it == m.nodeAccess.end() || it->second.access == Access::Open || it->second.access == Access::Either;
+    };
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road) continue;
+        bool open = false;
+        for (int d = 0; d < 2; ++d) open = open || w.car[d].access == Access::Open || w.car[d].access == Access::Either;
+        if (!open) continue;
+        for (size_t i = 0; i < w.nodes.size(); ++i) {
+            int64_t a = openRoot(w.nodes[i]);
+            if (i == 0 || !passable(w.nodes[i]) || !passable(w.nodes[i - 1])) continue;
+            int64_t b = openRoot(w.nodes[i - 1]);
+            if (a != b) m.openPart[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    std::map<int64_t, size_t> openSize;
+    for (auto &[n, p] : m.openPart) ++openSize[p = openRoot(n)];
+    // Two widest parts alike: neither lies behind the other.
+    m.widestOpenPart = 0;
+    size_t widest = 0, second = 0;
+    for (const auto &[root, size] : openSize) {
+        if (size > widest) {
+            second = widest;
+            widest = size;
+            m.widestOpenPart = root;
+        } else if (size > second) {
+            second = size;
+        }
+    }
+    m.oneWidestOpenPart = widest > second;
     std::vector<Tags> countries;
     for (const RawRelation &r : relations) {
         if (carrules_isCountryBoundary(r.tags)) countries.push_back(r.tags);

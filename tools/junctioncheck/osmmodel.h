@@ -75,6 +75,12 @@ struct OsmModel {
     // either way, or by some reading): a drive that leaves a road closed to through traffic into
     // the part it entered it from went through it.
     std::map<int64_t, int64_t> throughPart;
+    // Road node on a road open to cars -> the part of the network it lies in over such roads and
+    // nodes a car may pass; `widestOpenPart` the part with most nodes. A car standing in any other
+    // part came in past a road or node closed to cars and leaves the same way.
+    std::map<int64_t, int64_t> openPart;
+    int64_t widestOpenPart = 0;
+    bool oneWidestOpenPart = false; // false: none, or two alike
     // Road edges (way, index of its first node) by square of 256 units they come within 8 units
     // of; edges over many squares in `longEdges`.
     std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int64_t, size_t>>> edgesBySquare;

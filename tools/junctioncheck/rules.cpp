@@ -494,6 +494,22 @@ std::vector<std::string> rules_checkAccess(const OsmModel &m, const std::vector<
     // A car that starts where only closed roads are may drive them out; one on a road a car may
     // use, or on a node of one (a place belongs to the road a car may use), may not enter them.
     bool onOpen = !trip.empty() && !trip.front().partialStart && osmmodel_onOpenRoad(m, trip.front().from);
+    // So may one standing on open roads that the rest of the network reaches only past roads or
+    // nodes closed to cars: it came in that way, with leave to, until it is out on other open roads.
+    int64_t behindPart = 0;
+    if (onOpen && m.oneWidestOpenPart && m.openPart.count(trip.front().from) &&
+        m.openPart.at(trip.front().from) != m.widestOpenPart) {
+        behindPart = m.openPart.at(trip.front().from);
+        onOpen = false;
+    }
+    auto outside = [&](int64_t n) {
+        if (behindPart == 0) return true;
+        auto closedNode = m.nodeAccess.find(n);
+        if (closedNode != m.nodeAccess.end() && closedNode->second.access != Access::Open &&
+            closedNode->second.access != Access::Either)
+            return false;
+        return !m.openPart.count(n) || m.openPart.at(n) != behindPart;
+    };
     struct {
         bool inside = false;
         int64_t entry = 0; // where the drive came onto the roads closed to through traffic, 0 from a place on them
@@ -531,7 +547,7 @@ std::vector<std::string> rules_checkAccess(const OsmModel &m, const std::vector<
                               std::to_string(mv.leg) + ")");
             zoneRun.inside = false;
         }
-        onOpen = onOpen || a == Access::Open || a == Access::Either || zone;
+        onOpen = onOpen || ((a == Access::Open || a == Access::Either) && outside(mv.to)) || zone;
         if (k + 1 == trip.size() || !through(mv, trip[k + 1]) || trip[k + 1].to == mv.from) continue;
         const Access n = osmmodel_nodeAccess(m, mv.to, &why);
         if ((n == Access::Closed || n == Access::Private) && onOpen)

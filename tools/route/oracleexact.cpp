@@ -89,7 +89,7 @@ bool readEnd(const RoadLocation &l, End &e, bool destination)
 const RoadSegment *placeBack(const End &e)
 {
     static RoadSegment zone{};
-    zone.attributes = 12;
+    zone.attributes = 12 | FMT_SEG_DESTINATION;
     return (e.seg.attributes & 12) == 12 && (e.seg.attributes & FMT_SEG_DESTINATION) ? &zone : nullptr;
 }
 
@@ -294,7 +294,9 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             const RoadSegment &out = j.segments[i];
             if (i == in || rules.forbids(key.tail, node, out.address)) continue;
             // A zone barred at both ends is entered from outside only to stop in it, never left again.
-            bool zoneOut = (out.attributes & 12) == 12, enters = zoneOut && (back.attributes & 12) != 12;
+            // Only a zone closed to through traffic lets a car in: a private road is never entered.
+            bool zoneOut = (out.attributes & 12) == 12 && (out.attributes & FMT_SEG_DESTINATION),
+                 enters = zoneOut && (back.attributes & 12) != 12;
             if (key.bound && !zoneOut) continue;
             if (out.address == b.seg.address && b.node == 0) {
                 arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back, key.roads);

@@ -69,6 +69,8 @@ uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out,
     // No entry, except along private roads from a private road, which a car on it may leave by.
     bool privateOut = (out.attributes & 12) == 12, privateIn = (back.attributes & 12) == 12;
     if ((out.attributes & 12) && !(privateOut && privateIn)) return UINT64_MAX;
+    // From a road closed only to through traffic no car goes on onto a private one.
+    if (privateOut && !(out.attributes & FMT_SEG_DESTINATION) && (back.attributes & FMT_SEG_DESTINATION)) return UINT64_MAX;
     if (o[RTOPT_AVOID_TOLLS] && (out.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return UINT64_MAX;
     int fin = road_getSegmentForm(back.attributes), fout = road_getSegmentForm(out.attributes);
     if (o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;

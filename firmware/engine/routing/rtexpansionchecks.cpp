@@ -22,6 +22,7 @@ int form(const RoadSegment &s) { return road_getSegmentForm(s.attributes); }
 uint32_t directionBits(const RoadSegment &s) { return s.attributes & FMT_SEG_ONEWAY_MASK; }
 bool oneWay(uint32_t bits) { return bits == 1 || bits == 2; }
 bool privateRoad(const RoadSegment &s) { return (s.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK; }
+bool zoneRoad(const RoadSegment &s) { return privateRoad(s) && (s.attributes & FMT_SEG_DESTINATION); }
 int count(const RoadManoeuvre &m) { return m.head & 0x0F; }
 int kind(const RoadManoeuvre &m) { return m.head >> 4; }
 
@@ -322,13 +323,16 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     static const RoadSegment kOpenRoad{};
     static const RoadSegment kZoneRoad = [] {
         RoadSegment s{};
-        s.attributes = FMT_SEG_NO_ENTRY_MASK;
+        s.attributes = FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION;
         return s;
     }();
     if (!set->atPlace && !rtexpansion_unpackBackSegment(set)) return 0;
     const RoadSegment &back = set->atPlace == 2 ? kZoneRoad : set->atPlace ? kOpenRoad : set->backSegment;
     // A car on a private road drives on along private roads to leave them, as along closed ones.
     if ((cand.attributes & FMT_SEG_NO_ENTRY_MASK) && !(privateRoad(cand) && privateRoad(back))) return 0;
+    // A road closed only to through traffic and a private one are no way on into each other: a
+    // car let in to reach a place there has no business on the private road, in either search.
+    if (privateRoad(cand) && !zoneRoad(cand) && zoneRoad(back)) return 0;
     bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;
     // In travel order the destination search runs the candidate toward the node.
     if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;

@@ -134,8 +134,9 @@ if shown < 5: print('only %d seconds back on the road with the destination shown
 sys.exit(bad)
 PY
 
-# ---- Across Monaco through two roundabouts to the Boulevard Charles III.
-drive across 43.7400 7.4200 43.7320 7.4180 270
+# ---- Across Monaco through three roundabouts (Giratoire Aureglia by its second exit) to the Rue
+# Augustin Vento: the cheapest way to the Boulevard Charles III no longer passes that roundabout.
+drive across 43.7400 7.4200 43.73545 7.41763 320
 timeline across >"$work/across.tl"
 # Each roundabout: announced once ahead and once at it, with its exit number and the roundabout
 # picture; its exit ("EXIT RIGHT") is shown a few metres on but never spoken.
@@ -147,9 +148,9 @@ has across 'SECOND EXIT: GIRATOIRE AUREGLIA|[0-9]* m|8|take the second exit'
 # Every roundabout text shows the roundabout picture, every plain turn a turn picture.
 awk -F'|' '$2 ~ /EXIT:/ && $4 != 8 || $2 ~ /^(RIGHT|LEFT):/ && $4 != 5 && $4 != 4 { print; bad = 1 } END { exit bad }' \
   "$work/across.tl" || fail "turn text and picture disagree"
-has across 'DESTINATION: BOULEVARD CHARLES III|[0-9]* m|6|'
+has across 'DESTINATION: RUE AUGUSTIN VENTO|[0-9]* m|6|'
 has across '|||you will arrive$'
-grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not end at the destination"
+grep -qx 'map.routeState 0' "$work/across-319000.txt" || fail "the route did not end at the destination"
 
 # ---- 20 s without a fix (a tunnel) on the way to Fontvieille, on the demo unit's config.ini as
 # shipped: "GPS signal has been lost." at once, the GPS icon without its fix, the box gone with the

@@ -610,6 +610,44 @@ TEST(JunctionAccess, ARoadClosedToThroughTrafficIsEnteredOnlyForAPlaceInOrBehind
 
 // A crossroads 1 with arms N 2, E 3, S 4, W 5 (ways 21-24 drawn from the arm to 1) and one
 // restriction relation 9 through it.
+// A street 7-8 (way 15) that the main road 0-1-2-3-4 (way 11) reaches only by way 16 = 2-6-7, a
+// road closed to cars or one with a gate at 6 closed to them, and by way 17 = 4-8 (open, or closed
+// to cars as well). A car standing in the street came in past them and drives out that way; one
+// from the main road may not go in, nor one that is out go back in.
+TEST(JunctionAccess, ACarStandingBehindRoadsClosedToCarsDrivesOutPastThem)
+{
+    struct Case {
+        Tags road16, gate6, road17;
+        std::vector<int64_t> nodes;
+        std::vector<const char *> found;
+    };
+    const Tags priv{{"access", "private"}}, gate{{"barrier", "gate"}, {"access", "private"}};
+    const char *const onto = "onto a road closed to cars (access=private)";
+    const Case cases[] = {
+        {priv, {}, priv, {8, 7, 6, 2, 1, 0}, {}},
+        {{}, gate, priv, {8, 7, 6, 2, 1, 0}, {}},
+        {priv, {}, priv, {0, 1, 2, 6, 7}, {onto, onto}},
+        {{}, gate, priv, {0, 1, 2, 6, 7}, {"through node 6 closed to cars (access=private)"}},
+        // Out and back in by the other road closed to cars.
+        {priv, {}, priv, {7, 6, 2, 3, 4, 8}, {"(access=private) from node 4 to node 8"}},
+        // Reached by an open road too: nothing lies behind, the closed road is not entered.
+        {priv, {}, {}, {8, 7, 6, 2, 1, 0}, {onto, onto}},
+    };
+    for (const Case &c : cases) {
+        Sketch s;
+        s.nodes = {{0, {739900, 4370000}}, {1, {740000, 4370000}}, {2, {740100, 4370000}}, {3, {740200, 4370000}},
+                   {4, {740300, 4370000}}, {6, {740100, 4370100}}, {7, {740100, 4370200}}, {8, {740300, 4370200}}};
+        s.ways = {{11, {0, 1, 2, 3, 4}}, {15, {7, 8}}, {16, {2, 6, 7}}, {17, {4, 8}}};
+        s.wayTags[16] = c.road16;
+        s.wayTags[17] = c.road17;
+        s.nodeTags[6] = c.gate6;
+        const OsmModel m = drawn(s);
+        SCOPED_TRACE(testing::PrintToString(c.road16) + testing::PrintToString(c.gate6) + testing::PrintToString(c.road17) +
+                     " drive " + testing::PrintToString(c.nodes));
+        expectFound(ruledOut(m, at(m, c.nodes)), c.found);
+    }
+}
+
 TEST(JunctionAccess, EveryRestrictionFormThatBindsACarAndThoseThatDoNot)
 {
     struct Case {

@@ -1,7 +1,8 @@
 // Zones closed to through traffic on real extracts nobody here drew (Krems and north of Bayreuth,
 // the junction check's copies): every place on such a road is reached and left, at the exact
 // oracle's cost, with the zone driven only as the route's last or first stretch; journeys between
-// places outside every zone never drive a road barred at both ends.
+// places outside every zone never drive a road barred at both ends. On a small written map: a
+// private road beside a zone is no way into it or out of it.
 #include "oracle.h"
 #include "osmimport.h"
 #include "routesearch.h"
@@ -125,6 +126,56 @@ TEST_F(ZoneTest, RealZonesAreReachedAndLeftButNeverDrivenThrough)
             if (!route(from, to, path, 1000)) continue;
             for (int g : path) EXPECT_FALSE(barredBoth(g)) << "drove through a zone, segment " << g;
         }
+    }
+}
+
+// MAIN: A -ab- B -bc- C open; a private road B -p- Z1 and the zone road Z1 -z- Z2 closed to
+// through traffic, reached the long way by the open road C -cz- Z2. The private road is the
+// shorter way to the zone and out of it; only a car that starts on it drives it.
+TEST_F(ZoneTest, APrivateRoadBesideAZoneIsNoWayIntoItOrOutOfIt)
+{
+    constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    int ab = -1, bc = -1, p = -1, z = -1, cz = -1;
+    auto build = [&] {
+        m = {};
+        m.places.push_back({});
+        int a = m.addNode(X0, Y0), b = m.addNode(X0 + 1000, Y0), c = m.addNode(X0 + 2000, Y0);
+        int z1 = m.addNode(X0 + 1000, Y0 + 300), z2 = m.addNode(X0 + 3000, Y0 + 300);
+        ab = m.addSegment(a, b, 5, "MAIN ROAD");
+        bc = m.addSegment(b, c, 5, "MAIN ROAD");
+        p = m.addSegment(b, z1, 5, "FARM ROAD");
+        z = m.addSegment(z1, z2, 5, "LANE");
+        cz = m.addSegment(c, z2, 5, "LONG ROAD");
+        m.segments[static_cast<size_t>(p)].flags |= FMT_SEG_NO_ENTRY_MASK;
+        m.segments[static_cast<size_t>(z)].flags |= FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION;
+    };
+    build();
+    struct Case {
+        const char *name;
+        int fromSeg, fromAt, toSeg, toAt; // metres from the segment's first node
+        bool private_;                   // the route drives the private road
+    };
+    const Case cases[] = {
+        {"into the zone, place along its road", ab, 500, z, 150, false},
+        {"into the zone, place at the private road's end", ab, 500, z, 0, false},
+        {"out of the zone, from along its road", z, 150, ab, 500, false},
+        {"out of the zone, from the private road's end", z, 0, ab, 500, false},
+        {"from the private road into the zone", p, 150, z, 1000, true},
+        {"from the private road out to the main road", p, 150, ab, 500, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        build();
+        writeAndStart();
+        std::vector<int> path;
+        ASSERT_TRUE(route(placeOn(k.fromSeg, static_cast<uint32_t>(k.fromAt)), placeOn(k.toSeg, static_cast<uint32_t>(k.toAt)),
+                          path, 10));
+        EXPECT_EQ(std::count(path.begin(), path.end(), p) > 0, k.private_);
+        if (!k.private_) {
+            EXPECT_EQ(std::count(path.begin(), path.end(), cz), 1) << "the long way";
+        }
+        TearDown();
+        SetUp();
     }
 }
 
