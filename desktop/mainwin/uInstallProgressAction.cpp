@@ -289,6 +289,7 @@ void TInstallProgressAction::Execute()
                     } else {
                         phase("reset", [&] {
                             setProgress(0);
+                            resetStarted = true;
                             Session->ResetDevice();
                             Failed = !waitForUnit();
                         });
@@ -363,9 +364,10 @@ void TInstallProgressAction::Execute()
     if (restored) {
         DeleteBackedUpFiles();
         notePutBack(false);
-    } else if (copiesOnly && !formatStarted && !putBackStarted && !owedBefore && !Context.PutBackOnly) {
-        // the unit keeps every file until its format: a run that ended before it owes it nothing,
-        // and "all on the unit again" after it would say what never happened
+    } else if (copiesOnly && !resetStarted && !formatStarted && !putBackStarted && !owedBefore && !Context.PutBackOnly) {
+        // a run that ended before the reset owes the unit nothing, and "all on the unit again" after
+        // it would say what never happened; a reset may take the unit's files as a format does, so
+        // from there on the copies stay until they are back
         notePutBack(false);
         dropOwnCopies();
     } else if (!copiesOnly && !putBackDue()) {

@@ -165,7 +165,7 @@ class TInstallProgressAction : public TProgressAction {
     bool restored = false, backedUp = false;
     bool copiesOnly = false; // from the reset on the copies may be all there is of the unit's files
     // Until the format or the put-back begins the unit keeps every file: nothing is owed it.
-    bool formatStarted = false, putBackStarted = false, owedBefore = false;
+    bool resetStarted = false, formatStarted = false, putBackStarted = false, owedBefore = false;
     QString CopiesFolder;   // this unit's copies on the PC
     std::unique_ptr<TUnitNames> Names; // their names for the unit's
     QString UnitKey;        // the unit's device id as the copies folder names it

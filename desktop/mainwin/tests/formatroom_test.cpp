@@ -166,9 +166,17 @@ TEST_F(FormatRoom, TheRoomAfterTheFormatIsKnownBeforeAnythingChanges)
             TFileSnapshot expected = before;
             expected["A:/LOG0002.log"] = QByteArray(c.writtenAtReset, 'w');
             EXPECT_TRUE(snapshot() == expected) << NeitherOldNorNew(snapshot(), expected, expected).join(", ").toStdString();
-            // the format stays due; no file left the unit, so no copy waits and no put-back is noted
-            // (a later "all on the unit again" would tell of a put-back that never was)
-            EXPECT_EQ(onThePC(), QStringList{"/FormatDue.ini"});
+            // the format stays due; from the reset on each file's copy stays until the unit is found again
+            QStringList kept = {"/FormatDue.ini", "/PutBack.ini"};
+            for (auto it = expected.begin(); it != expected.end(); ++it)
+                if (it.key().startsWith("A:/") && it.key() != "A:/version.ini") {
+                    kept << "/Unit1" + it.key().mid(2);
+                    EXPECT_EQ(getFile(dir.filePath("tmp/Installation") + kept.last()), it.value()) << kept.last().toStdString();
+                }
+            QStringList there = onThePC();
+            kept.sort();
+            there.sort();
+            EXPECT_EQ(there, kept);
         } else {
             EXPECT_TRUE(said.startsWith("fail: The unit was not updated")) << said.toStdString();
             EXPECT_TRUE(said.contains("nothing on it was changed; its largest files: "

@@ -189,12 +189,14 @@ TEST_F(PutBackTruth, WhatIsSaidIsWhatTheUnitHolds)
                 EXPECT_TRUE(said.contains("(the format of the unit's memory was declined)")) << said.toStdString();
                 EXPECT_FALSE(said.contains("Check that")) << said.toStdString();
             }
-            EXPECT_FALSE(QFileInfo::exists(note())) << "a put-back is noted where no file left the unit";
-            EXPECT_EQ(copiesLeft(), QStringList());
+            // the unit was reset, which may take its files as a format does: the copies stay noted
+            // until the unit is found holding them
+            EXPECT_TRUE(QFileInfo::exists(note())) << "the copies of a reset unit are not noted";
+            EXPECT_FALSE(copiesLeft().isEmpty());
             TMessageCollector later;
             lookAgain(w);
             later.collectOpen(w);
-            EXPECT_FALSE(later.all().contains("kept on this PC")) << later.all().toStdString();
+            EXPECT_FALSE(later.all().contains("not on the unit")) << later.all().toStdString();
             EXPECT_TRUE(missingFrom(before, snapshot()).empty());
             expectWholeWhereThere(before);
             EXPECT_EQ(foldersMissing(), QStringList());
