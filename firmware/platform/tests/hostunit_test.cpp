@@ -7,6 +7,8 @@
 
 #include <png.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -48,6 +50,50 @@ TEST_F(HostUnitTest, ScreenPngShowsBothDepths)
     EXPECT_EQ(rgb[0], 255);
     EXPECT_EQ(rgb[1], 51);
     EXPECT_EQ(rgb[2], 51);
+}
+
+// A write of one byte at `at` in a child: exit code 42 when the access faulted, 0 when it was
+// allowed (the sanitizer's own report of the fault is slow to symbolise, so the child catches it).
+void faultsOn(uint8_t *at)
+{
+    std::signal(SIGSEGV, [](int) { std::_Exit(42); });
+    *static_cast<volatile uint8_t *>(at) = 3;
+    std::_Exit(0);
+}
+
+// The map-cache region, of the sizes the unit and the tests hand out: cleared, writable to both
+// ends, and a byte after it faults, as the heap block it was did; a byte before it too when the
+// size fills whole pages, as the unit's sizes (megabytes and the stack region) do.
+TEST_F(HostUnitTest, MapCacheRegionIsClearedWritableAndFencedAtBothEnds)
+{
+    struct Case {
+        uint32_t size;
+        bool startFenced;
+    };
+    const Case cases[] = {{1u << 20, true}, {16u << 20, true}, {(1u << 20) + 48, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        host_reset();
+        host_setMapCacheSize(c.size);
+        uint8_t *region = host_mapCache();
+        const size_t length = size_t(c.size) + OS_STACK_REGION;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % 16, 0u);
+        EXPECT_EQ(region[0], 0);
+        EXPECT_EQ(region[length / 2], 0);
+        EXPECT_EQ(region[length - 1], 0);
+        region[0] = 1;
+        region[length - 1] = 2;
+        EXPECT_EQ(region[0] + region[length - 1], 3);
+        EXPECT_EXIT(faultsOn(region + length), ::testing::ExitedWithCode(42), "");
+        if (c.startFenced) {
+            EXPECT_EXIT(faultsOn(region - 1), ::testing::ExitedWithCode(42), "");
+        }
+        EXPECT_EXIT(faultsOn(region + length - 1), ::testing::ExitedWithCode(0), "");
+        // Taken again by the next unit, it is cleared.
+        host_reset();
+        host_setMapCacheSize(c.size);
+        EXPECT_EQ(host_mapCache()[length - 1], 0);
+    }
 }
 
 TEST_F(HostUnitTest, EventsArriveInTimeOrderWithTheirReleases)

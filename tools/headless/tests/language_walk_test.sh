@@ -25,18 +25,41 @@ speak() { # VOICE: a fresh unit speaking and showing the language of that voice 
   fresh
   printf '[Guide]\r\nVoiceScheme=%s\r\n' "$1" >>"$work/unit/a/config.ini"
 }
-pixels() { # PNG LEFT TOP WIDTH HEIGHT: the pixels of a rectangle, one a line
-  PYTHONPATH="$here" python3 -c 'import sys, pngread
-for c in pngread.region(pngread.load(sys.argv[1]), *map(int, sys.argv[2:6])): print(*c)' "$@"
-}
-ellipsis() { # PNG: the yellow text of the bottom bar's left label ends in an ellipsis, a glyph
-  # whose pixels stay on the baseline, where the last letter of a whole text reaches cap height
-  PYTHONPATH="$here" python3 -c 'import sys, pngread
-image, yellow, rows = pngread.load(sys.argv[1]), (255, 255, 0), range(214, 239)
-lit = lambda x, y: pngread.pixel(image, x, y) == yellow
-right = max(x for x in range(2, 178) for y in rows if lit(x, y))
-top = min(y for x in range(2, 178) for y in rows if lit(x, y))
-sys.exit(0 if not any(lit(x, y) for x in range(right - 7, right + 1) for y in range(top, top + 4)) else 1)' "$1"
+# The pictures are read once, after the walk (one interpreter, not three a language): per language
+# the colour scheme cycle against the one without a description ("Unknown"), the yellow text of the
+# navigation map's bottom bar, and for Spanish the "tracked" text left of the fix picture's column.
+pictures() { # UNKNOWN_PNG NAME...: a line per fault, exit 1 after any
+  PYTHONPATH="$here" python3 - "$work" "$@" <<'PY'
+import sys, pngread
+work, unknown, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+scheme = (10, 52, 300, 22)  # the cycle, from the top left
+region = lambda png, *box: list(pngread.region(pngread.load(png), *box))
+plain = region(unknown, *scheme)
+
+def ellipsis(png):
+    # The bottom bar's left label ends in an ellipsis, a glyph whose pixels stay on the baseline,
+    # where the last letter of a whole text reaches cap height.
+    image, yellow, rows = pngread.load(png), (255, 255, 0), range(214, 239)
+    lit = lambda x, y: pngread.pixel(image, x, y) == yellow
+    right = max(x for x in range(2, 178) for y in rows if lit(x, y))
+    top = min(y for x in range(2, 178) for y in rows if lit(x, y))
+    return not any(lit(x, y) for x in range(right - 7, right + 1) for y in range(top, top + 4))
+
+faults = []
+for name in names:
+    if region("%s/%s-scheme.png" % (work, name), *scheme) == plain:
+        faults.append('%s: the colour scheme has no name in the language ("Unknown")' % name)
+    if ellipsis("%s/%s-nav.png" % (work, name)):
+        label = [l.rstrip("\n") for l in open("%s/%s-nav.txt" % (work, name), encoding="cp1252")
+                 if "BOTTOMBAR_STREETLABEL" in l]
+        faults.append("%s: the information field's name is cut short (%s)" % (name, " ".join(label)))
+    # The longest "tracked" text (Spanish) reaches left of the fix picture's column; nothing of it
+    # is left out.
+    if name == "ESNFEM" and len(set(region("%s/%s-sat1.png" % (work, name), 240, 124, 10, 16))) <= 1:
+        faults.append('%s: "Siguiendo 11" is cut short on the satellite screen' % name)
+print("\n".join(faults))
+sys.exit(1 if faults else 0)
+PY
 }
 
 # A drive in Monaco for a route, and twelve satellites in view along a Monaco street (eleven
@@ -64,8 +87,6 @@ $display
 9200 shot DIR/unknown.png
 KEYS
 has "$work/unknown.txt" 'focus IDW_SETTINGS_DISPLAY0'
-scheme=(10 52 300 22) # the cycle, from the top left
-unknown=$(pixels "$work/unknown.png" "${scheme[@]}")
 
 # voice | Active POI list title | the Active box's text upper-cased | satellite data heading
 languages=$'USFEM.DAT|Active POI (1 - 2 of 2)|ACTIVE|Sat Data
@@ -77,6 +98,7 @@ ITAFEM.DAT|POI attivi (1 - 2 di 2)|ATTIVO|Dati satelliti
 ESNFEM.DAT|PDI activos (1 - 2 de 2)|ACTIVO|Datos sat.
 DANFEM.DAT|Aktive POI (1 - 2 af 2)|AKTIV|Satellitdata
 SWEFEM.DAT|Aktiva POI (1 - 2 av 2)|AKTIV|Satellitdata'
+walked=()
 while IFS='|' read -r voice title active satdata; do
   name=${voice%.DAT}
   speak "$voice"
@@ -86,8 +108,6 @@ $display
 9200 shot DIR/$name-scheme.png
 KEYS
   has "$work/$name-scheme.txt" 'focus IDW_SETTINGS_DISPLAY0'
-  [[ $(pixels "$work/$name-scheme.png" "${scheme[@]}") != "$unknown" ]] ||
-    fail "$name: the colour scheme has no name in the language (\"Unknown\")"
 
   # Preferences, Alerts, Active POI: the list of the switched-on sets, then the second one chosen.
   run "$name-poi" 11000 <<KEYS
@@ -115,8 +135,6 @@ KEYS
 13500 shot DIR/$name-nav.png
 KEYS
   has "$work/$name-nav.txt" 'focus IDW_MAPNAVIGATION' 'map.info 1'
-  ! ellipsis "$work/$name-nav.png" ||
-    fail "$name: the information field's name is cut short ($(grep -a BOTTOMBAR_STREETLABEL "$work/$name-nav.txt"))"
 
   # Preferences, More Settings, GPS Status: page 1, then page 2 with the satellite data.
   speak "$voice"
@@ -129,13 +147,9 @@ $toGpsStatus
 KEYS
   has "$work/$name-sat1.txt" 'focus IDW_SATELLITEWIN' 'satellites.tracked 11'
   has "$work/$name-sat2.txt" 'satellites.page 2' "text IDI_GPSS_SATDATA_LABEL \"$satdata\" shown"
-  # The longest "tracked" text (Spanish) reaches left of the fix picture's column; nothing of it
-  # is left out.
-  if [[ $name == ESNFEM ]]; then
-    [[ $(pixels "$work/$name-sat1.png" 240 124 10 16 | sort -u | wc -l) -gt 1 ]] ||
-      fail "$name: \"Siguiendo 11\" is cut short on the satellite screen"
-  fi
+  walked+=("$name")
 done <<<"$languages"
+pictures "$work/unknown.png" "${walked[@]}" || fail "the pictures (above)"
 
 # German on the Safety page, an alert set's activation page and the About page: the speed cycle's
 # "off", the warning time's unit and the About labels read in German.

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +30,38 @@ struct TimedByte {
     uint8_t typed; // the character of an OS_EVENT_TYPED event, the kind of an OS_EVENT_TOUCH
     int16_t x = 0, y = 0; // a touch's position
 };
+
+// The map-cache region is mapped apart from the heap, between two pages no access may touch. As a
+// value-initialised heap block it was written byte by byte at every start and scanned word by word
+// for pointers by the leak check at exit, most of a short key-script run under the sanitizers; the
+// firmware keeps no heap pointer in it, and a run past either end still stops at once. Its pages
+// are mapped as the unit touches them.
+struct RegionUnmap {
+    size_t mapped = 0, lead = 0; // the whole mapping, and its bytes before the region
+    void operator()(uint8_t *bytes) const
+    {
+        if (bytes != nullptr) munmap(bytes - lead, mapped);
+    }
+};
+using Region = std::unique_ptr<uint8_t[], RegionUnmap>;
+
+Region mapRegion(size_t size)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = (size + page - 1) / page * page;
+    const size_t mapped = pages + 2 * page;
+    void *base = mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    uint8_t *first = static_cast<uint8_t *>(base) + page;
+    if (mprotect(first, pages, PROT_READ | PROT_WRITE) != 0) {
+        munmap(base, mapped);
+        throw std::bad_alloc();
+    }
+    // The region ends where the guard page begins (less the few bytes that keep its start on 16
+    // bytes, as the heap's blocks are, for a size that is not a multiple of 16).
+    const size_t lead = page + ((pages - size) & ~size_t(15));
+    return Region(static_cast<uint8_t *>(base) + lead, RegionUnmap{mapped, lead});
+}
 
 struct Unit {
     // Clock: the raw counter and the wrap-free time it stands for.
@@ -70,7 +105,7 @@ struct Unit {
     OsVersionBlock version = {0, 1, 3, 16, 0};
     uint32_t mapCacheSize = kDefaultMapCache;
     uint32_t stackInUse = 8192;
-    std::unique_ptr<uint8_t[]> mapCache;
+    Region mapCache;
     OsControlBlock lastControl = {};
     const void *lastBuffer = nullptr;
 
@@ -195,7 +230,7 @@ void keepDebugText(const char *text)
 // The region a reset unit gave back, with its size: a test that starts a unit per case takes
 // it again, cleared, instead of faulting in megabytes of new pages each time (most of a table's
 // time under the sanitizers).
-std::unique_ptr<uint8_t[]> s_spareCache;
+Region s_spareCache;
 size_t s_spareCacheSize = 0;
 
 uint8_t *mapCacheRegion()
@@ -206,7 +241,7 @@ uint8_t *mapCacheRegion()
         u.mapCache = std::move(s_spareCache);
         std::memset(u.mapCache.get(), 0, size);
     }
-    if (!u.mapCache) u.mapCache.reset(new uint8_t[size]());
+    if (!u.mapCache) u.mapCache = mapRegion(size);
     return u.mapCache.get();
 }
 
