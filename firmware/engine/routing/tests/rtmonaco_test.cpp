@@ -21,12 +21,15 @@ namespace {
 
 class MonacoRouteTest : public RouteSearchFixture {
   protected:
+    // The extract is imported once per process (a fifth of the suite's time when each test did
+    // it again); each test takes its own copy of the roads, which it may change.
     void importMonaco()
     {
-        osmimport::Import import;
-        std::string error;
-        ASSERT_TRUE(osmimport::importOsm(KX_MONACO_EXTRACT, import, &error)) << error;
-        m = import.roads;
+        static osmimport::Import s_import;
+        static std::string s_error;
+        static const bool s_imported = osmimport::importOsm(KX_MONACO_EXTRACT, s_import, &s_error);
+        ASSERT_TRUE(s_imported) << s_error;
+        m = s_import.roads;
     }
     // Segments of the detailed network long enough for places off their nodes, open to cars.
     std::vector<int> openDetailedSegments() const

@@ -330,14 +330,21 @@ OsWord os_syscall(int number, OsWord arg)
 
 void host_reset()
 {
-    if (s_unit != nullptr && s_unit->mapCache) {
-        s_spareCacheSize = size_t(s_unit->mapCacheSize) + OS_STACK_REGION;
-        s_spareCache = std::move(s_unit->mapCache);
+    // The last unit's debug buffer, already touched, is taken again: a new one of 2 MiB for each
+    // reset cost a power-cut table most of its time under the sanitizers (three resets a cut).
+    std::string debug;
+    if (s_unit != nullptr) {
+        if (s_unit->mapCache) {
+            s_spareCacheSize = size_t(s_unit->mapCacheSize) + OS_STACK_REGION;
+            s_spareCache = std::move(s_unit->mapCache);
+        }
+        debug = std::move(s_unit->debug);
     }
     delete s_unit;
     s_unit = new Unit;
-    s_unit->debug.assign(kDebugRoom, ' ');
-    s_unit->debug.clear(); // keeps the touched buffer
+    if (debug.capacity() < kDebugRoom) debug.assign(kDebugRoom, ' ');
+    debug.clear(); // keeps the touched buffer
+    s_unit->debug = std::move(debug);
     std::memcpy(s_unit->cardId, "SIMCARD-0000000000000001", OS_CARD_ID_SIZE);
     hostfs_reset();
 }
