@@ -794,7 +794,9 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
             }
             EXPECT_EQ(ends, b.meeting > 0 ? b.meeting : 1) << "roads at each of its nodes";
             // Left whole: the road behind it is closed to cars, the one before it open.
-            if (b.meeting > 1) EXPECT_EQ(closedBoth, b.meeting - 1) << "roads behind it closed to cars";
+            if (b.meeting > 1) {
+                EXPECT_EQ(closedBoth, b.meeting - 1) << "roads behind it closed to cars";
+            }
             nodes.insert(n);
         }
         EXPECT_EQ(nodes.size(), b.roads);
