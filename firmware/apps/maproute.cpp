@@ -370,6 +370,13 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
     map_showStatusText(nullptr, 0, 0);
     hideCalcBitmap();
     map_updateInfoField();
+    // A place no car may reach: the driver hears of the walk when the route is planned, not first
+    // where it ends.
+    for (int leg = rtv3api_getCurrentLeg(); !recalc && leg >= 0 && leg < rtv3api_getLegCount(); leg++)
+        if (rtv3api_getLegOnFoot(static_cast<uint32_t>(leg)) > 0) {
+            map_showStatusText(GET_STRING(IDS_MAP_ON_FOOT), 1, 1);
+            break;
+        }
     if (!recalc) {
         int32_t time = 0, distance = 0;
         for (int i = 0; i < enguide_getInstrCount(); i++) {

@@ -247,6 +247,16 @@ uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &note
     return plain;
 }
 
+bool carTagsLetIn(const Tags &t)
+{
+    std::vector<std::string> ignored;
+    for (const char *direction : {"forward", "backward"}) {
+        CarAccess a = resolve(t, direction, ignored);
+        if (a == CarAccess::Open || a == CarAccess::Destination || a == CarAccess::Private) return true;
+    }
+    return false;
+}
+
 uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
 {
     noteConditional(t, notes);

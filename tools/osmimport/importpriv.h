@@ -69,6 +69,9 @@ uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &note
 // sets its direction bit, private both ways the no-entry bits; closed to through traffic
 // (`destination`, either way) the no-entry bits and FMT_SEG_DESTINATION.
 uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes);
+// Whether a car key (any mode or direction) lets a car in at all: a pedestrian street is a road
+// only where its own tags say so.
+bool carTagsLetIn(const Tags &t);
 // Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag,
 // `privately` whether the owner's leave would let a car through (private or `destination`),
 // `destination` whether any car may pass to reach a place behind it.
@@ -96,6 +99,8 @@ struct Zones {
     } comp;
     std::unordered_map<int64_t, uint32_t> zoneFlags; // component root -> no-entry (and destination) bits
     std::set<int64_t> cut;
+    // Nodes no car passes that are left whole: one open road meets there the roads behind them.
+    std::set<int64_t> joined;
     // The bits a segment of the way from node index `from` to `to` takes for its zone.
     uint32_t flagsOf(const std::vector<int64_t> &nodes, size_t from, size_t to);
 };

@@ -27,6 +27,7 @@ const RoadKind kRoadKinds[] = {
 const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
                                  "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};
 constexpr int kFerryClass = 5;
+constexpr int kPedestrianClass = 6; // as a living street
 constexpr double kMetresPerUnit = 1.1132; // 1/100000 degree of latitude
 constexpr double kControlSnap = 30;       // metres from a junction within which a signal belongs to it
 
@@ -45,6 +46,9 @@ int roadClassOf(const Tags &t, bool &link)
     for (const RoadKind &k : kRoadKinds)
         if (hw == k.highway) return k.roadClass;
     if (tag(t, "route") == "ferry") return kFerryClass;
+    // A pedestrian street is closed to cars unless its tags let them in (to reach a place there,
+    // as a rule): dropped whatever they said, a place in it was reached on the nearest other road.
+    if (hw == "pedestrian" && carTagsLetIn(t)) return kPedestrianClass;
     return -1;
 }
 
@@ -299,6 +303,7 @@ void importRoads(Context &c)
     for (const RoadWay &w : ways) zoneWays.push_back({w.tags, &w.nodes});
     Zones zones = findZones(c, zoneWays, closed, gates);
     closed.insert(zones.cut.begin(), zones.cut.end());
+    for (int64_t n : zones.joined) closed.erase(n);
     auto nodeOf = [&](int64_t id) {
         auto it = c.out.osmNodes.find(id);
         if (it != c.out.osmNodes.end()) return it->second;
@@ -312,6 +317,8 @@ void importRoads(Context &c)
     auto endNode = [&](int64_t id) {
         bool met = c.out.osmNodes.count(id) > 0;
         int n = nodeOf(id);
+        // Left whole, it is still a node no car passes: the restrictions through it bind none.
+        if (zones.joined.count(id) && c.out.closedNodes[id].empty()) c.out.closedNodes[id].push_back(n);
         if (!closed.count(id)) return n;
         if (met) n = m.addNode(m.nodes[static_cast<size_t>(n)].pos.x, m.nodes[static_cast<size_t>(n)].pos.y);
         c.out.closedNodes[id].push_back(n);

@@ -11,11 +11,17 @@
 
 namespace osmimport {
 
+namespace {
+// Road behind a barrier, in world units (about 2-3 km): a square, a lane, an old town.
+constexpr double kBehindClosedLength = 3000;
+} // namespace
+
 Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int64_t> &closed,
                 const std::map<int64_t, bool> &gates)
 {
     Zones z;
-    decltype(z.comp) group; // what cars reach past gates and private roads too
+    decltype(z.comp) group;  // what cars reach past gates and private roads too
+    decltype(z.comp) across; // and what lies past nodes no car passes
     auto apart = [&](int64_t n) { return closed.count(n) > 0 || gates.count(n) > 0; };
     auto metres = [&](int64_t a, int64_t b) {
         Point p, q;
@@ -38,6 +44,7 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
             if (i + 1 == nodes.size()) break;
             int64_t b = nodes[i + 1];
             if (!closed.count(a) && !closed.count(b)) group.join(a, b);
+            across.join(a, b);
             if (shut) continue;
             double d = metres(a, b);
             if (!apart(a) && !apart(b)) z.comp.join(a, b);
@@ -68,6 +75,24 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
         else if (length[root] > length[it->second] || (length[root] == length[it->second] && root < it->second))
             it->second = root;
     }
+    // A small network reached only past a bollard or a gate closed to cars is closed to cars: a
+    // place there is brought to the barrier, where the one open road meets it (cut, the place had
+    // no route at all). A wide one more likely goes on outside the extract and stays as it is.
+    std::unordered_map<int64_t, int64_t> outsideAcross;
+    for (int64_t n : nodes) {
+        int64_t root = z.comp.find(n), g = across.find(n);
+        auto it = outsideAcross.find(g);
+        if (it == outsideAcross.end()) outsideAcross[g] = root;
+        else if (length[root] > length[it->second] || (length[root] == length[it->second] && root < it->second))
+            it->second = root;
+    }
+    std::unordered_set<int64_t> behindClosed;
+    for (int64_t n : nodes) {
+        int64_t root = z.comp.find(n);
+        if (outside[group.find(n)] == root && outsideAcross[across.find(n)] != root &&
+            length[root] <= kBehindClosedLength)
+            behindClosed.insert(root);
+    }
     std::unordered_set<int64_t> reachedToStop;
     for (int64_t n : destinationNodes)
         if (!apart(n) && z.comp.parent.count(n)) reachedToStop.insert(z.comp.find(n));
@@ -75,6 +100,24 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
         int64_t root = z.comp.find(n);
         if (outside[group.find(n)] == root) continue;
         z.zoneFlags[root] = FMT_SEG_NO_ENTRY_MASK | (reachedToStop.count(root) ? FMT_SEG_DESTINATION : 0);
+    }
+    for (int64_t root : behindClosed) z.zoneFlags[root] = FMT_SEG_ONEWAY_MASK;
+    for (int64_t node : closed) {
+        int open = 0, behind = 0;
+        for (size_t w = 0; w < ways.size(); ++w) {
+            const std::vector<int64_t> &ns = *ways[w].nodes;
+            if ((flags[w] & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) continue;
+            for (size_t i = 0; i < ns.size(); ++i) {
+                if (ns[i] != node) continue;
+                for (size_t k : {i - 1, i + 1}) {
+                    if (k >= ns.size() || apart(ns[k])) continue; // i - 1 wraps at the first node
+                    if (behindClosed.count(z.comp.find(ns[k]))) ++behind;
+                    else ++open;
+                }
+            }
+        }
+        // Two open roads stay apart there: joined, a route would pass the barrier between them.
+        if (behind > 0 && open == 1) z.joined.insert(node);
     }
     // A gate between two open roads of the same network is cut as before: nothing lies behind it.
     for (const auto &[gate, destination] : gates) {

@@ -38,7 +38,8 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
                            uint32_t maxStates = 4000000, uint32_t *settled = nullptr);
 
 // A place on a road no car may drive (closed, or no entry at both ends) moved along such roads
-// to the nearest node where a road open to cars begins; any other place as it is.
+// to the nearest node a car drives into over a road open to cars (not one way away from it); any
+// other place as it is.
 RoadLocation routeOracle_carPoint(const RoadLocation &place);
 
 // Where the next leg starts after a leg that came to `stop` over the segment `cameBy`: on a

@@ -159,9 +159,13 @@ RoadLocation routeOracle_carPoint(const RoadLocation &place)
         auto [metres, key] = queue.top();
         queue.pop();
         if (best[key].first != metres || !readJunction(key, j)) continue;
+        // A point a car reaches: a road open to cars into the node, not one way away from it.
         bool open = false;
-        for (int i = 0; i < j.count; ++i)
-            open = open || ((j.segments[i].attributes & 3) != 3 && (j.segments[i].attributes & 12) == 0);
+        for (int i = 0; i < j.count; ++i) {
+            uint32_t a = j.segments[i].attributes;
+            uint32_t against = j.segments[i].end2 == key ? 1u : 2u; // the bit that forbids driving into it
+            open = open || ((a & 3) != 3 && (a & 12) == 0 && (a & against) == 0);
+        }
         if (open) {
             RoadSegment via;
             if (!road_getSegment(&via, best[key].second)) break;

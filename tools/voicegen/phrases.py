@@ -26,6 +26,7 @@ _ENGLISH = {
     71: "cross the bridge", 72: "unsealed road ahead", 73: "private road ahead",
     74: "on the left", 75: "on the right", 77: "straight on",
     78: "your waypoint is near", 79: "your destination is near",
+    80: "the last stretch is on foot",
 }
 
 _US = {**_ENGLISH, 30: "kilometer", 31: "kilometers", 33: "meters", 62: "onto the freeway",
@@ -64,6 +65,7 @@ _DUTCH = {
     104: "ga rechtdoor", 105: "uw bestemming ligt links", 106: "uw bestemming ligt rechts",
     107: "uw tussenstop ligt rechts", 108: "uw tussenstop ligt links",
     109: "uw eindbestemming ligt rechts", 110: "uw eindbestemming ligt links",
+    111: "het laatste stuk gaat te voet",
 }
 
 _FRENCH = {
@@ -88,6 +90,7 @@ _FRENCH = {
     91: "route non goudronnée", 96: "soixante et onze",
     97: "une route à péage", 98: "un tunnel", 99: "un pont", 100: "le bac", 101: "une route privée",
     102: "une route non goudronnée", 107: "à gauche", 108: "à droite", 110: "continuez tout droit",
+    111: "la fin du trajet se fait à pied",
 }
 
 _GERMAN = {
@@ -112,6 +115,7 @@ _GERMAN = {
     92: "Sie erreichen Ihr Zwischenziel", 93: "auf der linken Seite",
     94: "auf der rechten Seite",
     95: "weiterfahren", 97: "geradeaus", 98: "links", 99: "rechts",
+    100: "das letzte Stück geht zu Fuß",
 }
 
 _ITALIAN = {
@@ -139,6 +143,7 @@ _ITALIAN = {
     96: "state arrivando alla destinazione finale", 98: "proseguite dritto", 99: "a sinistra",
     100: "a destra", 102: "poi arriverete", 103: "la destinazione è a sinistra",
     104: "la destinazione è a destra",
+    105: "l'ultimo tratto è a piedi",
 }
 
 _SPANISH = {
@@ -162,6 +167,7 @@ _SPANISH = {
     90: "carretera de peaje", 91: "túnel", 92: "puente", 93: "tome el ferry",
     94: "carretera privada", 95: "carretera sin asfaltar", 102: "a la izquierda",
     103: "a la derecha", 104: "recto", 108: "luego llegará",
+    109: "el último tramo es a pie",
 }
 
 _DANISH = {
@@ -184,6 +190,7 @@ _DANISH = {
     88: "betalingsvej", 89: "tunnel", 90: "bro", 91: "tag færgen", 92: "privat vej",
     93: "grusvej", 94: "ligeud", 95: "derefter", 96: "betalingsvej", 97: "en tunnel", 98: "en bro",
     99: "derefter færgen", 100: "en privat vej", 101: "en grusvej",
+    102: "det sidste stykke er til fods",
 }
 
 _SWEDISH = {
@@ -204,6 +211,7 @@ _SWEDISH = {
     84: "sedan avgiftsväg", 85: "sedan tunnel", 86: "sedan bro", 87: "sedan färjan",
     88: "sedan privat väg", 89: "sedan grusväg", 93: "du når ditt delmål",
     94: "du når ditt slutmål", 95: "till vänster", 96: "till höger", 102: "rakt fram",
+    103: "sista biten går till fots",
 }
 
 # language index: (file name, espeak-ng voice, voice name in the file, phrases)

@@ -263,6 +263,10 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
     int side =
         enjourney_get() != nullptr ? rtjourney_getDestinationSide(enjourney_get(), static_cast<uint32_t>(leg)) : 0;
     arrival.direction = static_cast<int8_t>(side < 0 ? -1 : (side > 0 ? 1 : 0));
+    // A place no car may reach is told as such where the route ends short of it.
+    const Journey *journey = enjourney_get();
+    if (journey != nullptr && static_cast<uint32_t>(leg) < journey->legCount && journey->legs[leg].end.onFoot > 0)
+        arrival.attrChange = GD_ATTR_ON_FOOT;
     arrival.node = exit;
     arrival.from = path->segments->items[n - 1];
     // A place on a ring is reached before the ring is left: the arrival holds the exit at or after

@@ -25,7 +25,8 @@ enum GuideTurnStyle : int8_t {
 // Attribute-change bits; the low seven are announced.
 constexpr uint32_t GD_ATTR_MOTORWAY = 0x1, GD_ATTR_FERRY = 0x2, GD_ATTR_PRIVATE = 0x4, GD_ATTR_UNSEALED = 0x8,
                    GD_ATTR_TOLL = 0x10, GD_ATTR_BRIDGE = 0x20, GD_ATTR_TUNNEL = 0x40, GD_ATTR_ANNOUNCED = 0x7F,
-                   GD_ATTR_FROM_MOTORWAY = 0x80, GD_ATTR_TO_MOTORWAY = 0x100, GD_ATTR_TO_SLIP = 0x200;
+                   GD_ATTR_FROM_MOTORWAY = 0x80, GD_ATTR_TO_MOTORWAY = 0x100, GD_ATTR_TO_SLIP = 0x200,
+                   GD_ATTR_ON_FOOT = 0x400; // an arrival short of a place no car may reach
 
 struct GuideInstr {
     uint32_t node; // junction; for an arrival the far node of the leg's last segment

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 constexpr int TURNDETAILS_NAME_SIZE = 72;
+// In `attrChange` of an arrival: the place lies beyond where a car may go, the rest is on foot.
+constexpr uint32_t TURNDETAILS_ON_FOOT = 0x400;
 
 struct TurnDetails {
     char roadName[TURNDETAILS_NAME_SIZE]; // empty when not asked for

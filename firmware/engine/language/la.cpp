@@ -5,7 +5,9 @@
 #include "engine/language/lalatin1.h"
 #include "engine/language/lamodule.h"
 #include "engine/language/latxt.h"
+#include "engine/guidance/gdturndetails.h"
 #include "platform/fwreset.h"
+#include "platform/platsound.h"
 
 #include <cstring>
 
@@ -43,6 +45,14 @@ void copyBounded(char *work, const char *text)
 
 // A roundabout (style 1) without a grade is spoken as a plain straight-on manoeuvre.
 bool isGradelessRoundabout(int turnStyle, int grade) { return turnStyle == 1 && grade == -1; }
+
+// An arrival short of a place no car may reach says the rest is on foot, ahead and there. A voice
+// recorded before it has no such phrase: the platform passes over a number past its last.
+void sayOnFoot(const LaLanguageModule *m, int turnStyle, uint32_t attrChange)
+{
+    if (turnStyle >= 8 && turnStyle <= 10 && (attrChange & TURNDETAILS_ON_FOOT) && m->onFootSample > 0)
+        os_speechAddBuffer(m->onFootSample);
+}
 
 void resetLanguage()
 {
@@ -127,6 +137,7 @@ void la_speakTurnNow(int grade, int direction, int turnStyle, int exitCounter, i
     }
     m->speakTurnNow(grade, direction, turnStyle, exitCounter, distanceClass, nextGrade, nextDirection, nextTurnStyle,
                     attrChange);
+    sayOnFoot(m, turnStyle, attrChange);
 }
 
 void la_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType, int grade,
@@ -139,6 +150,7 @@ void la_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, int 
         direction = 0;
     }
     m->speakPrepareTurn(distance, exitCounter, direction, turnStyle, distanceType, grade, attrChange);
+    sayOnFoot(m, turnStyle, attrChange);
 }
 
 void la_speakDistanceAhead(uint32_t distance, int turnStyle, int distanceType)

@@ -14,6 +14,7 @@ struct LaLanguageModule {
     int onesSampleBase; // the phrase before the one for "one"
     int tenSample;
     int tensSampleBase; // + 2 is twenty ... + 9 ninety, + 10 hundred
+    int onFootSample;   // after an arrival short of a place no car may reach: the rest is on foot
 };
 
 extern const LaLanguageModule laSpUK_module;

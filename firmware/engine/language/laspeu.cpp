@@ -971,7 +971,7 @@ const Lang kSw = {
 
 } // namespace
 
-#define LASP_DEFINE(P, L)                                                                                              \
+#define LASP_DEFINE(P, L, ON_FOOT)                                                                                     \
     void P##_speakTurnNow(int grade, int direction, int turnStyle, int exitCounter, uint16_t distanceClass,            \
                           int nextGrade, int nextDirection, int nextTurnStyle, uint32_t attrChange)                    \
     {                                                                                                                  \
@@ -991,17 +991,17 @@ const Lang kSw = {
     int P##_getOnesSampleBase() { return L.onesBase; }                                                                 \
     int P##_getTenSample() { return L.ten; }                                                                           \
     int P##_getTensSampleBase() { return L.tensBase; }                                                                 \
-    const LaLanguageModule P##_module = {P##_speakTurnNow, P##_speakPrepareTurn, P##_speakDistanceAhead,               \
-                                         P##_speakUTurn,   L.onesBase,           L.ten,                                \
-                                         L.tensBase};
+    const LaLanguageModule P##_module = {                                                                              \
+        P##_speakTurnNow, P##_speakPrepareTurn, P##_speakDistanceAhead, P##_speakUTurn, L.onesBase, L.ten, L.tensBase, \
+        ON_FOOT};
 
-LASP_DEFINE(laSpNl, kNl)
-LASP_DEFINE(laSpFr, kFr)
-LASP_DEFINE(laSpDe, kDe)
-LASP_DEFINE(laSpIt, kIt)
-LASP_DEFINE(laSpEs, kEs)
-LASP_DEFINE(laSpDa, kDa)
-LASP_DEFINE(laSpSw, kSw)
+LASP_DEFINE(laSpNl, kNl, 111)
+LASP_DEFINE(laSpFr, kFr, 111)
+LASP_DEFINE(laSpDe, kDe, 100)
+LASP_DEFINE(laSpIt, kIt, 105)
+LASP_DEFINE(laSpEs, kEs, 109)
+LASP_DEFINE(laSpDa, kDa, 102)
+LASP_DEFINE(laSpSw, kSw, 103)
 
 void laSpEu_speakNumber(int language, uint32_t n)
 {

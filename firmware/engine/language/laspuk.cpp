@@ -50,6 +50,7 @@ enum Phrase : int {
     P_STRAIGHT_ON = 77,
     P_ARRIVAL_STYLE9 = 78,
     P_ARRIVAL_STYLE10 = 79,
+    P_ON_FOOT = 80,
 };
 
 constexpr int kExitPhrases = 8; // from the ninth exit on, base + counter is another role's phrase
@@ -434,9 +435,9 @@ int laSpUK_getTensSampleBase() { return P_TENS_BASE; }
 
 const LaLanguageModule laSpUK_module = {
     laSpUK_speakTurnNow, laSpUK_speakPrepareTurn, laSpUK_speakDistanceAhead, laSpUK_speakUTurn,
-    P_ONES_BASE,       P_TEN,               P_TENS_BASE,
+    P_ONES_BASE,       P_TEN,               P_TENS_BASE,         P_ON_FOOT,
 };
 const LaLanguageModule laSpUS_module = {
     laSpUK_speakTurnNow, laSpUS_speakPrepareTurn, laSpUS_speakDistanceAhead, laSpUK_speakUTurn,
-    P_ONES_BASE,       P_TEN,               P_TENS_BASE,
+    P_ONES_BASE,       P_TEN,               P_TENS_BASE,         P_ON_FOOT,
 };

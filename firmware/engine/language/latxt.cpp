@@ -34,6 +34,7 @@ struct TxtWords {
     const char *ordinals[kOrdinalsMax]; // the last one stands for every higher exit
     int ordinalCount;
     const char *arrival;
+    const char *arrivalOnFoot; // the place lies beyond where a car may go
     const char *attributes[kAttributeCount]; // in the order of kAttributeFlags
 };
 
@@ -53,6 +54,7 @@ constexpr TxtWords kWords[] = {
         {"FIRST ", "SECOND ", "THIRD ", "FOURTH ", "FIFTH ", "SIXTH ", "SEVENTH ", "EIGHTH ", "NINTH "},
         9,
         "Destination",
+        "Destination on foot",
         {"Enter ferry", "Enter toll zone", "Enter unsealed road", "Enter tunnel", "Enter bridge", "Enter private road"},
     },
     // UK
@@ -65,6 +67,7 @@ constexpr TxtWords kWords[] = {
         {"FIRST ", "SECOND ", "THIRD ", "FOURTH ", "FIFTH ", "SIXTH ", "SEVENTH ", "EIGHTH ", "NINTH "},
         9,
         "Destination",
+        "Destination on foot",
         {"Enter ferry", "Enter toll zone", "Enter unsealed road", "Enter tunnel", "Enter bridge", "Enter private road"},
     },
     // Nl
@@ -77,6 +80,7 @@ constexpr TxtWords kWords[] = {
         {"EERSTE ", "TWEEDE ", "DERDE ", "VIERDE ", "VIJFDE ", "ZESDE ", "ZEVENDE ", "ACHTSTE ", "NEGENDE "},
         9,
         "BESTEMMING",
+        "BESTEMMING TE VOET",
         {"DE VEERBOOT NEMEN", "DE TOLZONE BINNENRIJDEN", "ONVERHARDE WEG INRIJDEN", "DE TUNNEL INRIJDEN", "DE BRUG OVER RIJDEN", "PARTICULIERE WEG INRIJDEN"},
     },
     // Fr
@@ -90,6 +94,7 @@ constexpr TxtWords kWords[] = {
          "LA SEPTI\xC8ME ", "LA HUITI\xC8ME ", "LA NEUVI\xC8ME "},
         9,
         "ARRIVEZ \xC0 DESTINATION",
+        "DESTINATION \xC0 PIED",
         {"PRENDRE LE FERRY", "ENTRER DANS LA ZONE DE P\xC9" "AGE", "PRENDRE UNE ROUTE NON GOUDRONN\xC9" "E", "ENTRER DANS LE TUNNEL", "TRAVERSER LE PONT", "ENTRER DANS UNE VOIE PRIV\xC9" "E"},
     },
     // De
@@ -102,6 +107,7 @@ constexpr TxtWords kWords[] = {
         {"ERSTE ", "ZWEITE ", "DRITTE ", "VIERTE ", "F\xDCNFTE ", "SECHSTE ", "SIEBTE ", "ACHTE ", "NEUNTE "},
         9,
         "ZIEL",
+        "ZIEL ZU FUSS",
         {"DIE F\xC4HRE BENUTZEN", "IN DEN MAUT-BEREICH EINFAHREN", "IN DEN UNBEFESTIGTEN WEG FAHREN", "IN DEN TUNNEL FAHREN", "\xDC" "BER DIE BR\xDC" "CKE FAHREN", "IN DIE PRIVATSTRASSE FAHREN"},
     },
     // It
@@ -114,6 +120,7 @@ constexpr TxtWords kWords[] = {
         {"PRIMA ", "SECONDA ", "TERZA ", "QUARTA ", "QUINTA ", "SESTA ", "SETTIMA ", "OTTAVA ", "NONA "},
         9,
         "DESTINAZIONE",
+        "DESTINAZIONE A PIEDI",
         {"PRENDI IL TRAGHETTO", "ENTRA NELL'AREA PEDAGGIO", "ENTRA IN UNA STRADA STERRATA", "ENTRA IN GALLERIA", "ATTRAVERSA IL PONTE", "ENTRA IN UNA VIA PRIVATA"},
     },
     // Es
@@ -126,6 +133,7 @@ constexpr TxtWords kWords[] = {
         {"PRIMERA ", "SEGUNDA ", "TERCERA ", "CUARTA ", "QUINTA ", "SEXTA ", "S\xC9PTIMA ", "OCTAVA ", "NOVENA "},
         9,
         "DESTINO",
+        "DESTINO A PIE",
         {"COJA EL FERRY", "ENTRE EN LA ZONA DE PEAJE", "ENTRE EN UN CAMINO SIN ASFALTAR", "ENTRE EN EL T\xDANEL", "CRUCE EL PUENTE", "ENTRE EN UN CAMINO PRIVADO"},
     },
     // Da
@@ -138,6 +146,7 @@ constexpr TxtWords kWords[] = {
         {"F\xD8RSTE ", "ANDEN ", "TREDJE ", "FJERDE ", "FEMTE ", "SJETTE ", "SYVENDE ", "OTTENDE "},
         8,
         "DESTINATION",
+        "DESTINATION TIL FODS",
         {"TAG F\xC6RGEN", "K\xD8R IND I BETALINGSZONEN", "K\xD8R IND P\xC5 UASFALTERET VEJ", "K\xD8R IND I TUNNELEN", "K\xD8R OVER BROEN", "K\xD8R IND P\xC5 PRIVAT VEJ"},
     },
     // Sw
@@ -150,6 +159,7 @@ constexpr TxtWords kWords[] = {
         {"F\xD6RSTA ", "ANDRA ", "TREDJE ", "FJ\xC4RDE ", "FEMTE ", "SJ\xC4TTE ", "SJUNDE ", "\xC5TTONDE ", "NIONDE "},
         9,
         "DESTINATIONEN",
+        "DESTINATIONEN TILL FOTS",
         {"TA F\xC4RJAN", "K\xD6R IN TILL TULLSTATIONEN", "K\xD6R IN P\xC5 DEN OASFALTERADE V\xC4GEN", "K\xD6R IN I TUNNELN", "K\xD6R \xD6VER BRON", "K\xD6R IN P\xC5 DEN PRIVATA V\xC4GEN"},
     },
 };
@@ -231,7 +241,7 @@ void buildTurnText(const TxtWords &w, char *out, const TurnDetails *turn)
     case 5: appendAround(out, w, w.keep, turn->direction); break;
     case 8:
     case 9:
-    case 10: append(out, w.arrival); break;
+    case 10: append(out, (turn->attrChange & TURNDETAILS_ON_FOOT) ? w.arrivalOnFoot : w.arrival); break;
     case 11: appendAttribute(out, w, turn->attrChange); break;
     default: break;
     }

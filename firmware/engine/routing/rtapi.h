@@ -67,6 +67,9 @@ int rtv3api_getLegStart(uint32_t n, NamedLocation *out);
 int rtv3api_getLegEnd(uint32_t n, NamedLocation *out);
 int rtv3api_getLegStatus(uint32_t n);
 int rtv3api_getDestinationSide(uint32_t n);
+// Metres on foot from where leg n ends to its place, which lies where no car may go; 0 when the
+// car reaches the place itself.
+uint32_t rtv3api_getLegOnFoot(uint32_t n);
 int rtv3api_getLegBounds(uint32_t n, Rect *out);
 int rtv3api_legHasToll(uint32_t n);
 int rtv3api_legHasMotorway(uint32_t n);

@@ -87,4 +87,7 @@ struct RoadLocation {
     // only-turn the car began before the place still holds after it.
     uint8_t behindCount;
     uint32_t behind[RTLOCATION_BEHIND];
+    // Metres on foot from here to the place asked for, when it lies where no car may go and the
+    // place was moved to the nearest point a car may reach (0: the car reaches the place).
+    uint32_t onFoot;
 };

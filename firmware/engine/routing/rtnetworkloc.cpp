@@ -6,6 +6,7 @@
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "engine/routing/rtpathcalc.h"
 
 #include <cstring>
 
@@ -136,6 +137,8 @@ int rtnetworkloc_reachByCar(RoadLocation *location)
             location->towardEnd = atSecond ? 1 : 0;
             location->distToDestNode = 0;
             location->numberSet = 0;
+            // Within a few metres of the node the place is the node: the car reaches it.
+            location->onFoot = walk.metres[at] > RTPATHCALC_NODE_SNAP ? walk.metres[at] : 0;
             return 1;
         }
         for (int i = 0; i < n; ++i) {

@@ -234,6 +234,8 @@ int rtv3api_getLegStatus(uint32_t n)
 
 int rtv3api_getDestinationSide(uint32_t n) { return rtjourney_getDestinationSide(&journey(), n); }
 
+uint32_t rtv3api_getLegOnFoot(uint32_t n) { return n < journey().legCount ? journey().legs[n].end.onFoot : 0; }
+
 int rtv3api_getLegBounds(uint32_t n, Rect *out)
 {
     const RoutePath *p = legPath(n);

@@ -154,8 +154,8 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
     EXPECT_TRUE(seen.empty()) << seen.size() << " classes that the catalogue has none of";
     EXPECT_EQ(controls, 1154);
     EXPECT_EQ(standalone, 22);
-    EXPECT_EQ(entries, 2216); // entry 0 and the end marker included
-    EXPECT_EQ(strings, 365);
+    EXPECT_EQ(entries, 2217); // entry 0 and the end marker included
+    EXPECT_EQ(strings, 366);
     EXPECT_EQ(windows, 82);
     EXPECT_EQ(secondary, 613);
     EXPECT_EQ(texts, 787);

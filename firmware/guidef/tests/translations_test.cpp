@@ -202,6 +202,7 @@ TEST_F(Translations, TextsBuiltAtRunTimeFitTheirLabels)
         {kBar, IDS_MAP_MANUAL, "", "", ""},
         {kBar, IDS_MAP_SELECT, "", "", ""},
         {kBar, IDS_MAP_STOP_REACHED, "", "", ""},
+        {kBar, IDS_MAP_ON_FOOT, "", "", ""},
     };
     for (const Language &l : kLanguages) {
         filename_resetStrings();

@@ -2,9 +2,9 @@
 # Two destinations 40 m apart on the Allées des Boulingrins, closed to cars on the Monaco card,
 # behave alike, as a driver sees it: each route is planned, and neither the top bar nor any row of
 # the whole instruction list (paged to its end, each page's title and rows checked) names the
-# closed street; the list ends with the arrival on another, named road. A longer route past the
-# street from the same place shows the list's paging over two pages. A car standing where the
-# street's places are reached is told it has arrived.
+# closed street; the list ends with the arrival on another, named road, on foot for the street's
+# places. A longer route past the street from the same place shows the list's paging over two
+# pages. A car standing where the street's places are reached is told it has arrived, on foot.
 # Usage: closed_street_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the Monaco card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -81,7 +81,10 @@ for place in '7.42640,43.73968' '7.42610,43.73997' '7.4180,43.7320'; do
   echo "$place: $rows"
   turns="$rows|$(shown "$work/nav.txt" IDI_NEXTSTREETLABEL)"
   ! grep -aq 'BOULINGRINS' <<<"$turns" || fail "$place: a turn names the closed street: $turns"
-  [[ ${rows##*|} =~ ^DESTINATION:\ [A-Z] ]] || fail "$place: the list does not end with an arrival on a named road: $rows"
+  # The street's own places are reached on foot from there; the Place d'Armes by car.
+  arrival='DESTINATION ON FOOT'
+  [[ $place == 7.4180,43.7320 ]] && arrival=DESTINATION
+  [[ ${rows##*|} =~ ^$arrival:\ [A-Z] ]] || fail "$place: the list does not end with an arrival ($arrival) on a named road: $rows"
   # The five turns' rows, top to bottom (the state dump lists them bottom up), are the list's.
   grep -aqx 'focus IDW_MAP5TURNS' "$work/five.txt" || fail "$place: no five turns"
   five=$(shown "$work/five.txt" 'IDI_MAP5TURNS_BKGRD_TURN%s_TEXT%s')
@@ -90,13 +93,13 @@ done
 
 # ---- The car standing on the node of the Avenue des Beaux-Arts where the first place is reached:
 # the route ends where it begins, so the arrival is said at once and the route ends (no silent
-# route of no length, rerouted again and again).
+# route of no length, rerouted again and again), with the rest on foot.
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42686, 43.73935)" "$work/node.nmea"
 fresh
 printf '6000 hold 2\n6500 hold enter\n13000 destination 7.42640,43.73968\n25000 state DIR/there.txt\n' |
   run there 25500 --gps "$work/node.nmea" --gps-line-ms 0
 grep -aqx 'map.routeState 0' "$work/there.txt" || fail "a place reached where the car stands leaves a route"
-grep -aq '^speech [0-9]* 1 63$' "$work/there.txt" ||
+grep -aq '^speech [0-9]* 1 63 80$' "$work/there.txt" ||
   fail "a place reached where the car stands is not said: $(grep -a '^speech' "$work/there.txt" | tr '\n' ' ')"
 [[ $(grep -c 'Route Calculation Stats' "$work/there.log") == 1 ]] || fail "the route to where the car stands was rerouted"
 echo "closed street: ok"

@@ -6,14 +6,22 @@
 #include "oracle.h"
 #include "osmimport.h"
 
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/gdturndetails.h"
+#include "engine/language/la.h"
+#include "engine/language/latxt.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/routing/rtapi.h"
 #include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/tests/routesearch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -426,22 +434,23 @@ TEST_F(CarRuleCard, NodesAndBarriersCloseTheRoadWhereTheirTagsSay)
 // A barrier where an open service road meets a private one: the open road comes from the west
 // (from F) and ends at the barrier G, the private one goes on east to a dead end; with `junction`
 // the open road turns south at G and goes on. Whether a car on the private road gets out past G
-// (and whether a car reaches a place on it) is what OpenStreetMap says of the barrier: a gate for
-// the owner's leave lets a car on the private road out, as a private road does; a bollard does not;
-// a gate on the junction of two open roads is the private spur's way in and out all the same.
+// (and whether a car reaches a place on it): a gate for the owner's leave lets a car on the private
+// road out, as a private road does; a gate on the junction of two open roads is the private spur's
+// way in and out all the same. Behind a bollard or a gate closed to cars the private road is a road
+// no car may drive: a car standing on it leaves it as a car leaves any such road, and a place on it,
+// as on every private road, is brought to the barrier and reached on foot from there.
 struct MeetCase {
     const char *what;
     Tags barrier;
     bool junction;
-    bool privateLeadsOut;
 };
 
 const MeetCase kMeetCases[] = {
-    {"gate for the owner's leave", {{"barrier", "gate"}, {"motorcar", "private"}}, false, true},
-    {"lift gate private to all", {{"barrier", "lift_gate"}, {"access", "private"}}, false, true},
-    {"bollard", {{"barrier", "bollard"}}, false, false},
-    {"gate closed to cars", {{"barrier", "gate"}, {"motor_vehicle", "no"}}, false, false},
-    {"private gate on a junction", {{"barrier", "gate"}, {"motorcar", "private"}}, true, true},
+    {"gate for the owner's leave", {{"barrier", "gate"}, {"motorcar", "private"}}, false},
+    {"lift gate private to all", {{"barrier", "lift_gate"}, {"access", "private"}}, false},
+    {"bollard", {{"barrier", "bollard"}}, false},
+    {"gate closed to cars", {{"barrier", "gate"}, {"motor_vehicle", "no"}}, false},
+    {"private gate on a junction", {{"barrier", "gate"}, {"motorcar", "private"}}, true},
 };
 
 TEST_F(CarRuleCard, APlaceWhereRoadsOfDifferentAccessMeetIsOnTheRoadACarMayUse)
@@ -470,8 +479,6 @@ TEST_F(CarRuleCard, APlaceWhereRoadsOfDifferentAccessMeetIsOnTheRoadACarMayUse)
     GeoSearchContext context{};
     context.noArea = 1;
     engeo_setSearchContext(&context);
-    RouteOptions o;
-    std::memcpy(o.bytes, kDistance, 9);
     // About 3 m and 20 m east-west at this latitude, in world units.
     const int32_t kNear = 4, kFar = 28;
     struct Spot {
@@ -502,10 +509,12 @@ TEST_F(CarRuleCard, APlaceWhereRoadsOfDifferentAccessMeetIsOnTheRoadACarMayUse)
                 const RoadLocation &from = start ? place : far, &to = start ? far : place;
                 std::vector<int> path;
                 int status = route(from, to, path);
-                bool leads = !spot.onPrivate || c.privateLeadsOut;
-                EXPECT_EQ(status == RTSTATUS_DONE, leads) << "status " << status;
-                if (status != RTSTATUS_DONE) {
-                    EXPECT_EQ(routeOracle_exact(from, to, o), UINT64_MAX) << "the exact oracle found a route";
+                EXPECT_EQ(status, RTSTATUS_DONE);
+                if (!start && spot.onPrivate) {
+                    EXPECT_EQ(place.x, g.x) << "not brought to the barrier";
+                    EXPECT_EQ(place.y, g.y) << "not brought to the barrier";
+                    // 3 m from the barrier the place is the barrier's node: a car reaches it.
+                    EXPECT_EQ(place.onFoot > 0, spot.dx == kFar) << "on foot: " << place.onFoot << " m";
                 }
                 // The private road is driven only by a car that starts on it and leaves it.
                 bool ownRoad = start && spot.onPrivate && !path.empty() && drives(closed, path.front());
@@ -852,5 +861,114 @@ TEST_F(CarRuleCard, AZoneIsEnteredOnlyToReachAPlaceInItAndLeftFromOne)
                     break;
                 }
         }
+    }
+}
+
+// A place a car may not quite reach: the open street W - A - B, and on from B the piece B - C - D - E
+// under test, a dead end, with the place between D and E. Where its tags or a barrier at C keep
+// cars out, the route ends at the nearest point a car may reach (`carAt`: B, or the barrier at C),
+// and the driver is told the rest is on foot; where they let a car in to reach a place there, it
+// drives to the place. Each expectation is read from the tags' definitions and the drawing.
+struct ShortCase {
+    const char *what;
+    Tags piece;   // the tags of B - C - D - E besides its highway
+    Tags barrier; // the tags of node C
+    const char *highway;
+    char carAt; // 'B', 'C', or 0: the place itself
+};
+
+const ShortCase kShortCases[] = {
+    {"bus-only piece", {{"access", "no"}, {"bus", "designated"}}, {}, "service", 'B'},
+    {"reversible dead end", {{"oneway", "reversible"}}, {}, "residential", 'B'},
+    {"pedestrian street, cars to reach a place", {{"motor_vehicle", "destination"}}, {}, "pedestrian", 0},
+    {"private road", {{"access", "private"}}, {}, "residential", 'B'},
+    {"behind a bollard", {}, {{"barrier", "bollard"}}, "residential", 'C'},
+    {"behind a gate closed to cars", {}, {{"barrier", "gate"}, {"motor_vehicle", "no"}}, "residential", 'C'},
+    {"behind a private gate", {}, {{"barrier", "lift_gate"}, {"access", "private"}}, "residential", 'C'},
+    {"open dead end", {}, {}, "residential", 0},
+};
+
+TEST_F(CarRuleCard, APlaceACarMayNotQuiteReachIsReachedWhereACarMayAndToldOnFoot)
+{
+    struct Short {
+        int64_t w, a, b, c, d, e, open, piece;
+        int placeX, y;
+    };
+    std::vector<Short> shorts;
+    for (size_t i = 0; i < std::size(kShortCases); ++i) {
+        const ShortCase &k = kShortCases[i];
+        int x = static_cast<int>(i % 4) * 25, y = 40 + static_cast<int>(i / 4) * 10;
+        Short s{};
+        s.w = e.node(x, y), s.a = e.node(x + 3, y), s.b = e.node(x + 6, y);
+        s.c = e.node(x + 8, y, k.barrier), s.d = e.node(x + 10, y), s.e = e.node(x + 13, y);
+        s.open = 3000 + 2 * static_cast<int64_t>(i), s.piece = s.open + 1;
+        s.placeX = x + 12, s.y = y;
+        e.way(s.open, {s.w, s.a, s.b}, {{"highway", "residential"}});
+        Tags piece = k.piece;
+        piece["highway"] = k.highway;
+        e.way(s.piece, {s.b, s.c, s.d, s.e}, piece);
+        shorts.push_back(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    GeoSearchContext context{};
+    context.noArea = 1;
+    engeo_setSearchContext(&context);
+    RouteOptions o;
+    std::memcpy(o.bytes, kDistance, 9);
+    for (size_t i = 0; i < shorts.size(); ++i) {
+        const ShortCase &k = kShortCases[i];
+        const Short &s = shorts[i];
+        SCOPED_TRACE(k.what);
+        NamedLocation at{};
+        at.x = 740000 + 100 * s.placeX, at.y = 4370000 + 100 * s.y;
+        at.houseNumber = RTLOCATION_NONE;
+        RoadLocation asked{}, place{};
+        // The locator's own place, before the engine moves it: what the oracle is handed.
+        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
+        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
+        std::set<int> pieceSegments(im.ways.at(s.piece).segments.begin(), im.ways.at(s.piece).segments.end());
+        ASSERT_FALSE(pieceSegments.empty()) << "the piece is no road on the card";
+        int found = -1;
+        for (size_t g = 0; g < m.segments.size(); ++g)
+            if (seg(static_cast<int>(g)) == asked.segment) found = static_cast<int>(g);
+        EXPECT_TRUE(pieceSegments.count(found)) << "the place is not found on its own road";
+        RoadLocation oracle = routeOracle_carPoint(asked);
+        EXPECT_EQ(place.x, oracle.x) << "where the engine ends is not the oracle's nearest point a car may reach";
+        EXPECT_EQ(place.y, oracle.y);
+        if (k.carAt != 0) {
+            const auto &p = e.d.locations.at(k.carAt == 'B' ? s.b : s.c);
+            EXPECT_EQ(place.x, p.x) << "not brought to " << k.carAt;
+            EXPECT_EQ(place.y, p.y) << "not brought to " << k.carAt;
+            // On foot along the road from there: 100 world units of longitude a grid step.
+            double metres = (12 - (k.carAt == 'B' ? 6 : 8)) * 100 * 1.11132 * std::cos(43.75 * M_PI / 180);
+            EXPECT_NEAR(place.onFoot, metres, metres * 0.05) << "metres on foot";
+        } else {
+            EXPECT_EQ(place.onFoot, 0u) << "a place a car may drive to told on foot";
+            EXPECT_EQ(place.x, asked.x);
+            EXPECT_EQ(place.y, asked.y);
+        }
+        int west = im.ways.at(s.open).segments.front();
+        RoadLocation start = placeOn(west, 20);
+        ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route";
+        EXPECT_EQ(result().cost, routeOracle_exact(start, asked, o)) << "the engine's cost is the exact oracle's";
+        std::vector<int> path = modelPath(result());
+        bool entered = std::any_of(path.begin(), path.end(), [&](int g) {
+            const mapgen::Segment &sg = segment(g);
+            return pieceSegments.count(g) &&
+                   (k.carAt != 'C' || (sg.end1 != modelNode(s.b) && sg.end2 != modelNode(s.b)));
+        });
+        EXPECT_EQ(entered, k.carAt == 0) << "the route and where a car may go";
+        // As the driver is told: the arrival's words.
+        ASSERT_EQ(journey(o, start, {place}), RTSTATUS_DONE);
+        EXPECT_EQ(rtv3api_getLegOnFoot(0), place.onFoot);
+        enjourney_reset(); // guidance reads the engine's journey
+        ASSERT_EQ(enguide_rebuild(), 1);
+        TurnDetails t{};
+        enguide_getTurnDetails(&t, enguide_getInstrCount() - 1);
+        char text[LA_TURNTEXT_SIZE] = {};
+        laTxtUK_buildTurnText(text, &t);
+        std::string said = text;
+        EXPECT_EQ(said.rfind("Destination", 0), 0u) << said;
+        EXPECT_EQ(said.find("on foot") != std::string::npos, k.carAt != 0) << said;
     }
 }

@@ -754,14 +754,16 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         for (int g : s_import.ways.at(c.way).segments) EXPECT_EQ(s_import.roads.segments[static_cast<size_t>(g)].flags, c.flags);
     }
     // Real gates and barriers on its roads: those closed to cars cut the roads meeting there
-    // apart (each ends at a node of its own), the others stay one node.
+    // apart (each ends at a node of its own), unless what lies behind is a short dead end: then it
+    // is closed to cars and meets the one open road at the barrier's one node. The others stay
+    // one node.
     struct Barrier {
         int64_t node;
         const char *tags;
-        size_t roads; // the roads that end there, each at a node of its own; 0: not closed
-        int meeting;  // not closed: the road ends at its one node (0: a shape point)
+        size_t roads; // the nodes the roads end at there, for a closed node; 0: not closed
+        int meeting;  // the roads that end at each of them, or at the one node (0: a shape point)
     } const kBarriers[] = {
-        {846933275, "barrier=lift_gate, access=no, within a track", 2, 0},
+        {846933275, "barrier=lift_gate, access=no, within a track, a short dead end behind", 1, 2},
         // Private as the roads on both sides: passed as they are, by a car whose place is on them.
         {1839392561, "barrier=gate, access=private, where a private service road meets another", 0, 2},
         {1720683863, "barrier=lift_gate, motorcar=yes, within a service road", 0, 0},
@@ -784,9 +786,17 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         }
         std::set<int> nodes;
         for (int n : cut->second) {
-            int ends = 0;
-            for (const mapgen::Segment &g : s_import.roads.segments) ends += (g.end1 == n) + (g.end2 == n);
-            EXPECT_EQ(ends, 1) << "one road at each of its nodes";
+            int ends = 0, closedBoth = 0;
+            for (const mapgen::Segment &g : s_import.roads.segments) {
+                int at = (g.end1 == n) + (g.end2 == n);
+                ends += at;
+                closedBoth += at && (g.flags & 0x03) == 0x03;
+            }
+            EXPECT_EQ(ends, b.meeting > 0 ? b.meeting : 1) << "roads at each of its nodes";
+            // Left whole: the road behind it is closed to cars, the one before it open.
+            if (b.meeting > 1) {
+                EXPECT_EQ(closedBoth, b.meeting - 1) << "roads behind it closed to cars";
+            }
             nodes.insert(n);
         }
         EXPECT_EQ(nodes.size(), b.roads);

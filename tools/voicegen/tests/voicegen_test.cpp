@@ -45,7 +45,7 @@ class GeneratedVoiceTest : public PhraseFixture {
         };
         const uint32_t distances[] = {0,    60,   149,   300,   460,   949,    1000,    1234,    1500,
                                       1950, 5000, 10460, 21000, 99499, 123456, 1115000, 99999999};
-        const uint32_t flags[] = {0, 1, 2, 3, 4, 8, 0x10, 0x20, 0x40, 0x7F};
+        const uint32_t flags[] = {0, 1, 2, 3, 4, 8, 0x10, 0x20, 0x40, 0x7F, 0x400}; // 0x400: the rest on foot
         for (int style = -1; style <= 11; ++style) {
             for (int grade = -1; grade <= 9; ++grade) {
                 for (int direction = -1; direction <= 1; ++direction) {

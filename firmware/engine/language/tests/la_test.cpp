@@ -321,3 +321,42 @@ TEST_F(ArrivalDrive, NoArrivalIsAnnouncedAsReachedBeforeIt)
 }
 
 } // namespace
+
+namespace {
+
+// An arrival short of a place no car may reach, in each voice: the phrase that says the rest is on
+// foot (its number in the voice's table of words, tools/voicegen/phrases.py), after the arrival,
+// ahead of it and there, and never for another instruction or without the flag.
+struct OnFootVoice {
+    int language;
+    int phrase;
+};
+const OnFootVoice kOnFootVoices[] = {{LA_US_ENGLISH, 80}, {LA_UK_ENGLISH, 80}, {LA_DUTCH, 111},
+                                     {LA_FRENCH, 111},    {LA_GERMAN, 100},    {LA_ITALIAN, 105},
+                                     {LA_SPANISH, 109},   {LA_DANISH, 102},    {LA_SWEDISH, 103}};
+
+TEST_F(LanguageTest, AnArrivalShortOfItsPlaceSaysTheRestIsOnFootInEveryVoice)
+{
+    for (const OnFootVoice &v : kOnFootVoices) {
+        SCOPED_TRACE(v.language);
+        loadVoice(v.language);
+        for (int style : {8, 9, 10, 0, 2, 11}) {
+            for (uint32_t flags : {0u, static_cast<uint32_t>(TURNDETAILS_ON_FOOT)}) {
+                bool told = flags != 0 && style >= 8 && style <= 10;
+                disound_beginUtterance();
+                la_speakTurnNow(6, 1, style, 0, 0, -1, 0, -1, flags);
+                std::vector<int> now = spoken();
+                EXPECT_EQ(!now.empty() && now.back() == v.phrase, told)
+                    << "there, style " << style << " flags " << flags;
+                EXPECT_EQ(std::count(now.begin(), now.end(), v.phrase), told ? 1 : 0);
+                disound_beginUtterance();
+                la_speakPrepareTurn(300, 0, 1, style, 0, 6, flags);
+                std::vector<int> ahead = spoken();
+                EXPECT_EQ(!ahead.empty() && ahead.back() == v.phrase, told)
+                    << "ahead, style " << style << " flags " << flags;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -204,3 +204,42 @@ TEST_F(TurnTextTest, AnyTurnGivesATerminatedTextOfAtMost109Characters)
 }
 
 } // namespace
+
+// An arrival short of a place no car may reach reads as the arrival on foot in every language;
+// without the flag, and for any other instruction, the flag changes nothing.
+TEST_F(TurnTextTest, AnArrivalShortOfItsPlaceReadsOnFoot)
+{
+    const struct {
+        int language;
+        const char *arrival, *onFoot;
+    } kRows[] = {
+        {LA_US_ENGLISH, "Destination: RUE", "Destination on foot: RUE"},
+        {LA_UK_ENGLISH, "Destination: RUE", "Destination on foot: RUE"},
+        {LA_DUTCH, "BESTEMMING: RUE", "BESTEMMING TE VOET: RUE"},
+        {LA_FRENCH, "ARRIVEZ \xC0 DESTINATION: RUE", "DESTINATION \xC0 PIED: RUE"},
+        {LA_GERMAN, "ZIEL: RUE", "ZIEL ZU FUSS: RUE"},
+        {LA_ITALIAN, "DESTINAZIONE: RUE", "DESTINAZIONE A PIEDI: RUE"},
+        {LA_SPANISH, "DESTINO: RUE", "DESTINO A PIE: RUE"},
+        {LA_DANISH, "DESTINATION: RUE", "DESTINATION TIL FODS: RUE"},
+        {LA_SWEDISH, "DESTINATIONEN: RUE", "DESTINATIONEN TILL FOTS: RUE"},
+    };
+    for (const auto &r : kRows) {
+        for (int style : {8, 9, 10}) {
+            TurnDetails t{};
+            std::strcpy(t.roadName, "RUE");
+            t.turnStyle = static_cast<int8_t>(style);
+            t.grade = -1;
+            EXPECT_EQ(text(r.language, t), r.arrival) << r.language << " style " << style;
+            t.attrChange = TURNDETAILS_ON_FOOT;
+            EXPECT_EQ(text(r.language, t), r.onFoot) << r.language << " style " << style;
+        }
+        TurnDetails turn{};
+        std::strcpy(turn.roadName, "RUE");
+        turn.turnStyle = 0;
+        turn.grade = 6;
+        turn.direction = 1;
+        std::string plain = text(r.language, turn);
+        turn.attrChange = TURNDETAILS_ON_FOOT;
+        EXPECT_EQ(text(r.language, turn), plain) << r.language;
+    }
+}

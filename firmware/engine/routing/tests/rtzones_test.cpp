@@ -7,11 +7,19 @@
 #include "osmimport.h"
 #include "routesearch.h"
 
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/gdturndetails.h"
+#include "engine/language/la.h"
+#include "engine/language/latxt.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/routing/rtnetworkloc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -126,6 +134,72 @@ TEST_F(ZoneTest, RealZonesAreReachedAndLeftButNeverDrivenThrough)
             if (!route(from, to, path, 1000)) continue;
             for (int g : path) EXPECT_FALSE(barredBoth(g)) << "drove through a zone, segment " << g;
         }
+    }
+}
+
+// Places on the real extracts' roads no car may drive (closed both ways: bus-only, reversible,
+// closed to cars, behind a bollard; or private): each is brought to the nearest point a car may
+// reach, the point the oracle's own reading takes, at least as far on foot as the place lies from
+// it in a straight line; the route there never drives such a road, costs what the exact oracle's
+// does, and its arrival reads as reached on foot.
+TEST_F(ZoneTest, RealPlacesNoCarMayReachAreReachedWhereACarMayAndToldOnFoot)
+{
+    for (const Extract &x : kExtracts) {
+        SCOPED_TRACE(x.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(import(x.path));
+        auto shut = [&](int g) {
+            uint32_t f = m.segments[static_cast<size_t>(g)].flags;
+            return (f & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK ||
+                   ((f & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK && !(f & FMT_SEG_DESTINATION));
+        };
+        std::vector<int> barred, streets;
+        for (size_t g = 0; g < m.segments.size(); ++g) {
+            const mapgen::Segment &s = m.segments[g];
+            if (s.end2 < 0 || s.length < 20) continue;
+            if (shut(static_cast<int>(g))) barred.push_back(static_cast<int>(g));
+            else if ((s.flags & (FMT_SEG_NO_ENTRY_MASK | FMT_SEG_ONEWAY_MASK)) == 0 && s.form == 0 && s.roadClass >= 2)
+                streets.push_back(static_cast<int>(g));
+        }
+        ASSERT_GE(barred.size(), 10u) << "the extract holds roads no car may drive";
+        std::sort(streets.begin(), streets.end(), [&](int a, int b) {
+            return m.segments[static_cast<size_t>(a)].length > m.segments[static_cast<size_t>(b)].length;
+        });
+        ASSERT_FALSE(streets.empty());
+        RoadLocation far = placeOn(streets[0], m.segments[static_cast<size_t>(streets[0])].length / 2);
+        RouteOptions o;
+        std::memcpy(o.bytes, kDistance, 9);
+        size_t step = std::max<size_t>(1, barred.size() / 30), told = 0;
+        double cosLat = std::cos(far.y / 100000.0 * M_PI / 180);
+        for (size_t k = 0; k < barred.size(); k += step) {
+            int g = barred[k];
+            SCOPED_TRACE("segment " + std::to_string(g));
+            // A third of the way along: at the middle both ends may be the nearest.
+            RoadLocation asked = placeOn(g, m.segments[static_cast<size_t>(g)].length / 3), place = asked;
+            RoadLocation oracle = routeOracle_carPoint(asked);
+            if (!rtnetworkloc_reachByCar(&place)) {
+                EXPECT_TRUE(oracle.x == asked.x && oracle.y == asked.y) << "the oracle finds a point a car may reach";
+                continue;
+            }
+            EXPECT_EQ(place.x, oracle.x) << "not the oracle's nearest point a car may reach";
+            EXPECT_EQ(place.y, oracle.y);
+            double straight = std::hypot((place.x - asked.x) * 1.11132 * cosLat, (place.y - asked.y) * 1.11132);
+            EXPECT_GE(place.onFoot + 2, straight * 0.98) << "fewer metres on foot than the straight line";
+            std::vector<int> path;
+            if (!route(far, place, path, 10)) continue;
+            for (int s : path) EXPECT_FALSE(shut(s)) << "the route drives segment " << s << ", no car may";
+            ASSERT_EQ(journey(o, far, {place}), RTSTATUS_DONE);
+            enjourney_reset(); // guidance reads the engine's journey
+            ASSERT_EQ(enguide_rebuild(), 1);
+            TurnDetails t{};
+            enguide_getTurnDetails(&t, enguide_getInstrCount() - 1);
+            char text[LA_TURNTEXT_SIZE] = {};
+            laTxtUK_buildTurnText(text, &t);
+            EXPECT_EQ(std::string(text).rfind("Destination on foot", 0), 0u) << text;
+            ++told;
+        }
+        EXPECT_GE(told, 5u) << "places reached on foot";
     }
 }
 
