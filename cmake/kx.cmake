@@ -80,6 +80,9 @@ function(kx_test_pch target kind)
       file(WRITE ${src} "// The precompiled header's own compile.\n")
     endif()
     add_library(${pch} OBJECT ${src})
+    # Only the header is wanted from this target: moc has nothing to do here (no step, and no
+    # empty moc unit that loads the header).
+    set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
     set(headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <cstring>
                 <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
@@ -95,6 +98,13 @@ function(kx_test_pch target kind)
     kx_test_code_level(${pch})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})
+  # A Qt test program's moc unit is empty (its tests declare no Q_OBJECT): loading the header
+  # there cost seconds for nothing, and moc's own output includes what it needs.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   kx_test_code_level(${target})
 endfunction()
 
