@@ -354,6 +354,7 @@ void TInstallProgressAction::Execute()
                                                                   .trimmed());
                 });
             Context.UpdateRequired = Failed;
+            if (!Failed) noteOtherPutBack();
         }
     } catch (const std::exception &e) {
         Failed = true; // whatever step threw did not finish
@@ -1328,9 +1329,31 @@ void TInstallProgressAction::notePutBackOnUnit(bool due)
         }
         // only this PC's own mark goes, or one a cut left empty: another login's files still wait
         TPutBackMark mark;
-        if (ReadPutBackMark(*Session, prefix, mark) == TUnitAnswer::Yes &&
-            ((mark.Host == own.Host && mark.Folder == own.Folder) || mark.Host.isEmpty() || mark.Folder.isEmpty()))
+        const TUnitAnswer read = ReadPutBackMark(*Session, prefix, mark);
+        markRead = read != TUnitAnswer::None;
+        if (read != TUnitAnswer::Yes) return;
+        if ((mark.Host == own.Host && mark.Folder == own.Folder) || mark.Host.isEmpty() || mark.Folder.isEmpty())
             DeleteUnitFile(*Session, PutBackMarkPath(prefix));
+        else
+            Context.OtherPutBackHost = mark.Host, Context.OtherPutBackFolder = mark.Folder;
+    } catch (const std::exception &) {
+    }
+}
+
+void TInstallProgressAction::noteOtherPutBack()
+{
+    if (markRead) return; // this run's put-back read it already
+    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
+    // this login's copies of every unit lie below its own folder
+    const QString own = QDir::toNativeSeparators(Context.BackupFolder + QLatin1Char('/'));
+    try {
+        TPutBackMark mark;
+        if (ReadPutBackMark(*Session, prefix, mark) != TUnitAnswer::Yes || mark.Host.isEmpty() || mark.Folder.isEmpty())
+            return;
+        // this login's own mark is its own put-back's, which its window finishes
+        if (mark.Host == QSysInfo::machineHostName() && mark.Folder.startsWith(own)) return;
+        Context.OtherPutBackHost = mark.Host;
+        Context.OtherPutBackFolder = mark.Folder;
     } catch (const std::exception &) {
     }
 }

@@ -44,6 +44,9 @@ struct TInstallContext {
     // Such a run found files it owed neither on the unit nor among the copies: they are named in
     // the failure, and nothing of them waits any more.
     bool PutBackLost = false;
+    // A run that ended well found the mark of another login's put-back on the unit: the PC and the
+    // folder that login's files wait in (empty: none).
+    QString OtherPutBackHost, OtherPutBackFolder;
     int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
 
@@ -125,6 +128,8 @@ class TInstallProgressAction : public TProgressAction {
     // After a put-back: every owed file and folder checked on the unit, what lacks named.
     bool owedAllBack(const QStringList &files, const QStringList &folders);
     void notePutBackOnUnit(bool due);
+    // Another login's put-back mark on the unit, read once a run has ended well, for its message.
+    void noteOtherPutBack();
     bool putBackDue() const;
     bool putBackLeftCopies();
     // The application list's files with their sizes; false with the failure for a file refused or missing.
@@ -166,6 +171,7 @@ class TInstallProgressAction : public TProgressAction {
     bool copiesOnly = false; // from the reset on the copies may be all there is of the unit's files
     // Until the format or the put-back begins the unit keeps every file: nothing is owed it.
     bool resetStarted = false, formatStarted = false, putBackStarted = false, owedBefore = false;
+    bool markRead = false; // the unit's put-back mark was read by this run after its put-back
     QString CopiesFolder;   // this unit's copies on the PC
     std::unique_ptr<TUnitNames> Names; // their names for the unit's
     QString UnitKey;        // the unit's device id as the copies folder names it

@@ -60,6 +60,16 @@ QString speechLanguageName(int index)
                     QStringLiteral("Caption"), QLatin1String(names[index]));
 }
 
+// Where another login's update keeps files of the unit, in the words of every message that says it.
+QString putBackElsewhereText(const QString &host, const QString &folder)
+{
+    return FormatTexts(MessageText(QStringLiteral("PutBackElsewhere"),
+                                   QStringLiteral("Files of this unit that a software update kept wait on the PC %s in "
+                                                  "%s: they go back onto the unit when the program that kept them next "
+                                                  "finds it, run by the login that ran the update.")),
+                       {host, folder});
+}
+
 } // namespace
 
 void TfrmMapDownloader::buildDeviceMaintenance()
@@ -826,12 +836,7 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
         return;
     }
     // the files are not this login's to put back: the user is told where they are
-    const QString text = FormatTexts(
-        MessageText(QStringLiteral("PutBackElsewhere"),
-                    QStringLiteral("Files of this unit that a software update kept wait on the PC %s in %s: they go "
-                                   "back onto the unit when the program that kept them next finds it, run by the "
-                                   "login that ran the update.")),
-        {mark.Host, mark.Folder});
+    const QString text = putBackElsewhereText(mark.Host, mark.Folder);
     OutputDebugString(QStringLiteral("finishPutBack: ") + text);
     ShowDoneMessage(text);
 }
@@ -941,6 +946,10 @@ void TfrmMapDownloader::installInProcess()
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
     UpdatedParts = context.Updated;
+    // another login's files still wait for the unit: "Updated" alone left them unsaid
+    OtherPutBack = context.OtherPutBackFolder.isEmpty()
+                       ? QString()
+                       : putBackElsewhereText(context.OtherPutBackHost, context.OtherPutBackFolder);
     // a run cut after the boot loader went has changed the unit: "not updated" would be untrue.
     // The cable is named only where the unit went quiet: no room, a busy unit or a declined format
     // have causes of their own, which the reason in brackets names.
@@ -982,6 +991,8 @@ void TfrmMapDownloader::showUpdateResult(bool succeeded, const QString &reasons)
                                                         QStringLiteral("Updated"), QStringLiteral("Caption"),
                                                         QStringLiteral("Updated on the unit:")) +
                                                QStringLiteral("\n- ") + UpdatedParts.join(QStringLiteral("\n- ")));
+        if (!OtherPutBack.isEmpty())
+            success.lblSuccessMessage->setText(success.lblSuccessMessage->text() + QStringLiteral("\n\n") + OtherPutBack);
         success.exec();
         return;
     }

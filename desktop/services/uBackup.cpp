@@ -171,7 +171,7 @@ void TfrmBackup::FormShow()
 void TfrmBackup::LoadFileNames()
 {
     FileList.clear();
-    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(BackupIniPath()))) FileList << g.Files;
+    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(BackupIniPath()))) FileList << g.Spellings();
 }
 
 void TfrmBackup::ListBackups()
@@ -238,6 +238,7 @@ void TfrmBackup::btnRestoreClick()
         frmRestoreSelection->CatalogPath = catalogPath;
         if (frmRestoreSelection->exec() != QDialog::Accepted) return;
         FileList = frmRestoreSelection->SelectedFiles;
+        outcome.Absent = frmRestoreSelection->SelectedAbsent;
         switch (restoreOntoThisUnit(name, backupFolder)) {
         case TOntoUnit::Declined: return;
         case TOntoUnit::NoAnswer:

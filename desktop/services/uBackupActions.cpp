@@ -93,9 +93,10 @@ void leaveOutGroupsOfRefused(const TUnitNames &names, QStringList &copied, TBack
     QStringList refused;
     for (const QString &name : out.Refused + out.Unheld) refused << key(name);
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogPath))) {
-        if (!std::any_of(g.Files.begin(), g.Files.end(), [&](const QString &f) { return refused.contains(key(f)); }))
+        const QStringList files = g.Spellings();
+        if (!std::any_of(files.begin(), files.end(), [&](const QString &f) { return refused.contains(key(f)); }))
             continue;
-        for (const QString &f : g.Files) {
+        for (const QString &f : files) {
             for (qsizetype i = copied.size() - 1; i >= 0; --i) {
                 if (key(copied[i]) != key(f)) continue;
                 QString path;

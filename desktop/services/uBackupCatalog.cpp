@@ -44,12 +44,26 @@ bool ParseBackupGroup(const QString &value, TBackupGroup &group)
     group = TBackupGroup();
     // a name the catalogue cannot hold as it is (a trailing blank, a comma, letters beyond its code
     // page) is written as the update's record writes it; trimmed, it named another file or none
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
         group.Files << UnitNameFromText(fields[i].trimmed().toUtf8());
+        QStringList spellings{group.Files.last()};
+        // a blank typed at an end of a plain name may be the file's own: trimmed alone, the unit's
+        // "notes\Entwurf " was left out of the backup without a word
+        const QString asWritten = UnitNameFromText(fields[i].toUtf8());
+        if (!spellings[0].isEmpty() && asWritten != spellings[0]) spellings << asWritten;
+        group.Entries << spellings;
+    }
     group.Caption = fields[n + 1].trimmed();
     group.Colour = fields[n + 2].trimmed();
     group.Description = fields.mid(n + 3).join(QLatin1Char(',')).left(kBackupDescriptionLength);
     return true;
+}
+
+QStringList TBackupGroup::Spellings() const
+{
+    QStringList all;
+    for (const QStringList &entry : Entries) all << entry;
+    return all;
 }
 
 QString CatalogueNameText(const QString &name)

@@ -13,10 +13,15 @@ class TIniFile;
 
 // One BackupFiles line: "N,File1,...,FileN,Caption,Colour,Description".
 struct TBackupGroup {
-    QStringList Files; // device file names relative to the device prefix, "\" separated
+    QStringList Files; // device file names relative to the device prefix, "\" separated, trimmed
+    // Each file's spellings: its trimmed name, then the name as written when a blank at either end
+    // of a plain field (typed by hand, or by an earlier version) made them differ. The trimmed one
+    // is what earlier versions backed up; the one as written may be the unit's own.
+    QList<QStringList> Entries;
     QString Caption;
     QString Colour;      // as written
     QString Description; // at most 1000 characters
+    QStringList Spellings() const; // every spelling of every file, in the group's order
 };
 
 constexpr int kBackupDescriptionLength = 1000;

@@ -199,7 +199,7 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, co
     if (!QFileInfo::exists(catalogue)) catalogue = ShippedGroupsPathFrom(QDir::cleanPath(programFolder));
     QStringList paths;
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogue)))
-        for (const QString &f : g.Files) paths << prefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        for (const QString &f : g.Spellings()) paths << prefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
     const bool restoreClear = removeTemporaries(session, paths);
     if (removeOtherLeftovers(session) && restoreClear) cutPending = false;
     looked();

@@ -17,6 +17,15 @@ QString joinedFiles(const QStringList &files) { return files.join(QStringLiteral
 
 QString answersNow(const TBackupOutcome &o) { return QLatin1Char(' ') + AnswersNowText(o.UnitName, o.AnswersNow); }
 
+// After a restore that put files on the unit: the files of its groups it had no copy of.
+QString absentFiles(const TBackupOutcome &o)
+{
+    if (o.Absent.isEmpty()) return {};
+    return QLatin1Char(' ') + FormatTexts(BackupFormText("RestoreAbsentFiles", "The backup holds no copy of %s. "
+                                                                               "These files on the unit are as they were."),
+                                          {joinedFiles(o.Absent)});
+}
+
 } // namespace
 
 QString BackupFormText(const char *ident, const char *def)
@@ -130,7 +139,7 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
                 FormatTexts(BackupFormText("PendingFiles", "On the unit whole and taking their places when it is "
                                                            "next found: %s."),
                             {joinedFiles(o.Pending)});
-        return o.UnitLost ? text + answersNow(o) : text;
+        return (o.UnitLost ? text + answersNow(o) : text) + absentFiles(o);
     }
     // nothing was put back: every file went over before the first one would take its place
     if (o.UnitLost && o.Restored.isEmpty())
@@ -142,6 +151,15 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(BackupFormText("RestoreNotTaken", "\"%s\" was not restored: %s did not take %s. "
                                                              "The files on the unit are as they were."),
                            {name, shownUnitName(o), joinedFiles(o.Refused)});
+    // a group the backup does not hold whole is not called restored
+    if (o.NotRestored.isEmpty() && !o.Absent.isEmpty())
+        return FormatTexts(BackupFormText("RestoreDoneAbsent", "\"%s\" was not restored whole: the backup holds no "
+                                                               "copy of %s. These files on the unit are as they were."),
+                           {name, joinedFiles(o.Absent)}) +
+               (o.Restored.isEmpty()
+                    ? QString()
+                    : QLatin1Char(' ') + FormatTexts(BackupFormText("RestoredFiles", "Restored: %s."),
+                                                     {joinedFiles(o.Restored)}));
     if (o.NotRestored.isEmpty())
         return FormatTexts(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), {name});
     QString text =
@@ -157,7 +175,8 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
     return text + QLatin1Char(' ') +
            FormatTexts(
                BackupFormText("NotRestoredFiles", "Not restored: %s. These files on the unit are as they were."),
-               {joinedFiles(o.NotRestored)});
+               {joinedFiles(o.NotRestored)}) +
+           (o.Restored.isEmpty() ? QString() : absentFiles(o));
 }
 
 QString RestoreSplitText(const TRestoreSplit &s)

@@ -24,6 +24,7 @@ struct TBackupOutcome {
     QStringList Restored;
     QStringList Pending;     // whole on the unit, taking their places at the next connection
     QStringList NotRestored; // left on the unit as they were
+    QStringList Absent;      // a restore: files of its groups the backup holds no copy of, as the unit keeps them
 };
 
 // An earlier restore found cut on the unit whose copies there were gone or cut short for some

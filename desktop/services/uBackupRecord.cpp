@@ -28,10 +28,14 @@ QString recordKey(const QString &name) { return QString(name).replace(QLatin1Cha
 // A file's key is its copy's name below the folder: the unit's own where the PC holds it (as the
 // earlier versions' keys), else its safe name. The unit's names that differ only in case, or in a
 // trailing blank, were one key of the INI file, and the record with one key short vouched for none;
-// an "=" ended the key.
+// an "=" ended the key, and a blank it began with went (a file at the folder's top whose name begins
+// with one, which the PC holds as it is: the restore took its copy for one that was never recorded).
 QString copyKey(const QString &folder, const QString &copy)
 {
-    return recordKey(QDir(folder).relativeFilePath(copy)).replace(QLatin1Char('='), QLatin1String("%003D"));
+    QString key = recordKey(QDir(folder).relativeFilePath(copy)).replace(QLatin1Char('='), QLatin1String("%003D"));
+    qsizetype lead = 0;
+    while (lead < key.size() && key[lead] == QLatin1Char(' ')) ++lead;
+    return QStringLiteral("%0020").repeated(lead) + key.mid(lead);
 }
 
 QString digestOf(const QString &path)

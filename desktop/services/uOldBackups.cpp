@@ -101,7 +101,7 @@ QStringList groupFilesOf(const QStringList &catalogues)
 {
     QStringList files;
     for (const QString &catalogue : catalogues)
-        for (const TBackupGroup &group : ReadBackupGroups(TIniFile(catalogue))) files << group.Files;
+        for (const TBackupGroup &group : ReadBackupGroups(TIniFile(catalogue))) files << group.Spellings();
     files.removeDuplicates();
     return files;
 }

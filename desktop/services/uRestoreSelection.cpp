@@ -52,22 +52,37 @@ void TfrmRestoreSelection::FormShow()
     Descriptions.clear();
     AllFiles.clear();
     SelectedFiles.clear();
+    Absent.clear();
+    SelectedAbsent.clear();
     cbxFileSelection->clear();
     const QStringList refused = RefusedBackupFiles(BackupFolderPath);
     const auto wasRefused = [&refused](const QString &name) {
         return refused.contains(QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')), Qt::CaseInsensitive);
     };
     const TUnitNames copies(BackupFolderPath); // the backup's names for the unit's
+    // A backup of this program records what it copied: a file of a group it lacks the unit did not
+    // have. An earlier version's records nothing, and a file may be gone from its folder since.
+    const bool recorded = HasBackupRecord(BackupFolderPath);
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(CatalogPath))) {
+        const QStringList spellings = g.Spellings();
         // a group with a file the unit would not give is not whole in this backup: restored, it
         // would join old and new
-        if (std::any_of(g.Files.begin(), g.Files.end(), wasRefused)) continue;
+        if (std::any_of(spellings.begin(), spellings.end(), wasRefused)) continue;
         // A unit never has every file of a group (no trip planned, no area avoided): the
         // group is offered with the files the backup holds.
-        QStringList held;
-        for (const QString &name : g.Files) {
-            QString path;
-            if (copies.FindPcPath(name, path) && QFileInfo(path).isFile()) held << name;
+        QStringList held, absent;
+        for (const QStringList &entry : g.Entries) {
+            bool any = false;
+            for (const QString &name : entry) {
+                QString path;
+                if (copies.FindPcPath(name, path) && QFileInfo(path).isFile()) {
+                    held << name;
+                    any = true;
+                }
+            }
+            // a file missing from an earlier version's backup was skipped without a word, and its
+            // group called restored; so was one whose trimmed name an earlier reading backed up
+            if (!any && (!recorded || entry.size() > 1)) absent << entry.last();
         }
         if (held.isEmpty()) continue;
         auto *item = new QListWidgetItem(g.Caption, cbxFileSelection);
@@ -76,6 +91,8 @@ void TfrmRestoreSelection::FormShow()
         item->setData(Qt::UserRole, int(held.size()));
         Descriptions << g.Colour + QLatin1Char(',') + g.Description;
         SelectedFiles << held;
+        Absent << absent;
+        SelectedAbsent << absent;
     }
     AllFiles = SelectedFiles;
     memLongDescription->clear();
@@ -109,12 +126,15 @@ void TfrmRestoreSelection::DisplayLongDescription()
 void TfrmRestoreSelection::GetCurrentSelection()
 {
     SelectedFiles.clear();
+    SelectedAbsent.clear();
     qsizetype start = 0;
     for (int i = 0; i < cbxFileSelection->count(); ++i) {
         const QListWidgetItem *item = cbxFileSelection->item(i);
         const int n = item->data(Qt::UserRole).toInt();
-        if (item->checkState() == Qt::Checked)
+        if (item->checkState() == Qt::Checked) {
             SelectedFiles << AllFiles.mid(start, n);
+            SelectedAbsent << Absent.value(i);
+        }
         start += n;
     }
     enableOK();

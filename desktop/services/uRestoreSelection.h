@@ -25,6 +25,10 @@ public:
     QStringList Descriptions;  // colour, a comma, the description, per shown group
     QStringList AllFiles;      // the files of every shown group, group after group
     QStringList SelectedFiles; // the files of the checked groups
+    // Per shown group, the files of it the backup holds no copy of, where that may be a file the
+    // backup left out (no record of the backup says otherwise): named when it is restored.
+    QList<QStringList> Absent;
+    QStringList SelectedAbsent; // those of the checked groups
     QString BackupFolderPath;
     QString CatalogPath;
 

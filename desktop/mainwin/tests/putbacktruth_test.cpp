@@ -118,6 +118,24 @@ class PutBackTruth : public CableCutUpdateWindow {
                 missing.insert(it.key().mid(3).replace('/', '\\'));
         return missing;
     }
+    // The update run with the cable pulled halfway through the files it puts back, and not updated.
+    void cutHalfwayThroughTheFiles(TfrmMapDownloader &w, const TPutBackCalls &at)
+    {
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, (at.first + at.lastMove) / 2, 0));
+        TMessageCollector messages;
+        update().run(w);
+        messages.collectOpen(w);
+        stopCounting();
+        ASSERT_FALSE(messages.all().contains(updated())) << messages.all().toStdString();
+    }
+    // What another login's program says of the files that wait in this login's copies folder.
+    QString toldWhereTheyWait() const
+    {
+        return "Files of this unit that a software update kept wait on the PC " + QSysInfo::machineHostName() + " in " +
+               QDir::toNativeSeparators(savedCopies()) +
+               ": they go back onto the unit when the program that kept them next finds it, run by the login that "
+               "ran the update.";
+    }
     // Every file on the unit now is as it began (its software's version.ini the new one or the old).
     void expectWholeWhereThere(const TFileSnapshot &before)
     {
@@ -255,23 +273,13 @@ TEST_F(PutBackTruth, AnotherLoginIsToldWhereTheFilesWait)
     ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
     TfrmMapDownloader &w = fresh();
     const TFileSnapshot before = snapshot();
-    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, (at.first + at.lastMove) / 2, 0));
-    {
-        TMessageCollector messages;
-        update().run(w);
-        messages.collectOpen(w);
-        ASSERT_FALSE(messages.all().contains(updated())) << messages.all().toStdString();
-    }
-    stopCounting();
+    ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
     ASSERT_FALSE(missingFrom(before, snapshot()).empty()) << "files wait on the PC: the case is reached";
     ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
     {
         TOtherLogin other;
         ASSERT_TRUE(other.start(dir.filePath("other-login"), units));
-        const QString told = "finishPutBack: Files of this unit that a software update kept wait on the PC " +
-                             QSysInfo::machineHostName() + " in " + QDir::toNativeSeparators(savedCopies()) +
-                             ": they go back onto the unit when the program that kept them next finds it, run by "
-                             "the login that ran the update.";
+        const QString told = "finishPutBack: " + toldWhereTheyWait();
         const QDeadlineTimer deadline(120000);
         QString trace;
         while (!trace.contains(told) && !deadline.hasExpired()) {
@@ -289,6 +297,96 @@ TEST_F(PutBackTruth, AnotherLoginIsToldWhereTheFilesWait)
     expectWholeWhereThere(before);
     EXPECT_EQ(foldersMissing(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/PutBackWaits.ini")) << "the mark stays once all are back";
+}
+
+// Another login runs the update itself while this login's files wait in this login's copies
+// folder: its "Updated" form says where they wait, in the words its window finds the unit with;
+// it leaves every file of the unit as it was and the mark on the unit; this login's program,
+// started again, puts them all back.
+TEST_F(PutBackTruth, AnotherLoginsUpdateSaysWhereTheFilesWait)
+{
+    std::vector<std::string> calls;
+    TPutBackCalls at;
+    ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
+    const TFileSnapshot whole = snapshot(); // the unit after an update nothing cut
+    TfrmMapDownloader &w = fresh();
+    const TFileSnapshot before = snapshot();
+    ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
+    const std::set<QString> waiting = missingFrom(before, snapshot());
+    ASSERT_FALSE(waiting.empty()) << "files wait on the PC: the case is reached";
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    const QString markFile = unitRoot() + "/a/PutBackWaits.ini";
+    const QByteArray mark = getFile(markFile);
+    ASSERT_FALSE(mark.isEmpty());
+    const QString told = toldWhereTheyWait();
+    // The unit's memory as it is now against an update's whole end: each file of it the same bytes
+    // (its version.ini the new one or the old), but for those named, which are not on it.
+    const auto heldAsWhole = [&](const std::set<QString> &absent) {
+        const TFileSnapshot now = snapshot();
+        for (auto it = whole.begin(); it != whole.end(); ++it) {
+            if (!it.key().startsWith("A:/")) continue;
+            const QString name = it.key().mid(3).replace('/', '\\');
+            if (absent.count(name)) {
+                EXPECT_FALSE(now.contains(it.key())) << name.toStdString();
+            } else if (it.key() == "A:/version.ini") {
+                EXPECT_TRUE(now.value(it.key()) == it.value() || now.value(it.key()) == before.value(it.key()));
+            } else {
+                EXPECT_TRUE(now.contains(it.key()) && now.value(it.key()) == it.value()) << name.toStdString();
+            }
+        }
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (it.key().startsWith("A:/") && it.key() != "A:/PutBackWaits.ini") {
+                EXPECT_TRUE(whole.contains(it.key())) << "a file the unit did not hold: " << it.key().toStdString();
+            }
+    };
+    // A program shown on the unit, its device timer ticking until it has said what it says then.
+    const auto startProgram = [this](TMessageCollector &messages) -> TfrmMapDownloader & {
+        TfrmMapDownloader &p = open({"eng", "WYV"});
+        p.resize(windowSize);
+        p.show();
+        const QDeadlineTimer deadline(120000);
+        do {
+            p.timConnectedTimer(nullptr);
+            messages.collectOpen(p);
+        } while ((!p.deviceConnected() || messages.seen.isEmpty()) && !deadline.hasExpired());
+        return p;
+    };
+    window.reset(); // this login's program ends
+    {
+        // the other login: user folders and a temporary folder of its own
+        TPrivateUserFolders otherUser(dir.filePath("other-login/user"));
+        const QByteArray ownTemp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("other-login/tmp")));
+        qputenv("TMPDIR", dir.filePath("other-login/tmp").toLocal8Bit());
+        struct TTempBack {
+            QByteArray path;
+            ~TTempBack() { qputenv("TMPDIR", path); }
+        } tempBack{ownTemp};
+        TfrmMapDownloader *other = nullptr;
+        {
+            TMessageCollector found; // gone before the update: its answers would be no one's
+            other = &startProgram(found);
+            EXPECT_EQ(found.all(), told);
+        }
+        TMessageCollector messages;
+        other->MenuItem("mUpdateSoftwareonDevice")->trigger();
+        messages.collectOpen(*other);
+        const QString said = messages.all();
+        EXPECT_TRUE(said.contains(QRegularExpression("(^| \\| )Updated on the unit:\n- [^|]*\n\n" +
+                                                     QRegularExpression::escape(told) + "$")))
+            << said.toStdString();
+        heldAsWhole(waiting);
+        EXPECT_EQ(getFile(markFile), mark) << "the mark of the files that wait stays on the unit";
+        window.reset();
+    }
+    TMessageCollector later;
+    startProgram(later);
+    EXPECT_EQ(later.all(), kAllBack);
+    heldAsWhole({});
+    EXPECT_FALSE(QFileInfo::exists(markFile)) << "the mark stays once all are back";
+    EXPECT_FALSE(QFileInfo::exists(note()));
+    EXPECT_EQ(copiesLeft(), QStringList());
+    EXPECT_EQ(foldersMissing(), QStringList());
 }
 
 } // namespace

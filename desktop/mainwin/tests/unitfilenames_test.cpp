@@ -13,6 +13,7 @@
 #include "uBackupActions.h"
 #include "uBackupCatalog.h"
 #include "uBackupAs.h"
+#include "uBackupRecord.h"
 #include "uIniFile.h"
 #include "uRestoreSelection.h"
 #include "uUnitNames.h"
@@ -347,6 +348,7 @@ const TNamedFile kCatalogueOnly[] = {
     {"an emoji", "notes/Urlaub \xF0\x9F\x8F\x96.txt", 340},
     {"a comma", "notes/Einkauf, Markt.txt", 350},
     {"a leading blank", "notes/ vorn.txt", 360},
+    {"a leading blank at the top of the memory", " oben.txt", 365},
     {"a percent sign", "notes/100%.txt", 370},
 };
 
@@ -430,6 +432,112 @@ TEST_F(CatalogueNames, ANameNoBackupCanHoldIsSaid)
         // the group the backup does not hold whole is not put back in part
         EXPECT_EQ(readRaw(memory() / "notes/Plan.txt"), QByteArray("changed since"));
         EXPECT_EQ(readRaw(memory() / "notes/Liste.txt"), QByteArray("changed since"));
+    }
+}
+
+// A catalogue line typed plainly, as a person or an earlier version writes it, with a blank at an
+// end of a name: the unit's file of that very name is backed up and restored under it, and one of
+// the trimmed name too, so an earlier catalogue's blanks around its names still read.
+TEST_F(CatalogueNames, APlainNameWithABlankAtAnEndIsBackedUpUnderItsOwn)
+{
+    const struct {
+        const char *kind;
+        const char *line;
+        std::vector<TNamedFile> alsoOnUnit;
+        std::vector<std::string> restored; // the unit's files the line stands for, each put back byte for byte
+        std::vector<std::string> never;    // names of no file of the unit, which no restore may make
+    } rows[] = {
+        {"a trailing blank", "2,notes\\Entwurf ,notes\\Liste.txt,Plans,clBlue,The plans", {},
+         {"notes/Entwurf ", "notes/Liste.txt"}, {"notes/Entwurf"}},
+        {"a leading blank at the root", "1, Notiz.txt,Notes,clBlue,The notes", {{"at the root", " Notiz.txt", 380}},
+         {" Notiz.txt"}, {"Notiz.txt"}},
+        {"blanks around names the unit has trimmed, as an earlier catalogue writes them",
+         "2, notes\\Liste.txt , notes\\WICHTIG.TXT ,Plans, clBlue ,The plans", {},
+         {"notes/Liste.txt", "notes/WICHTIG.TXT"}, {" notes"}},
+        {"both spellings on the unit", "1,notes\\Entwurf ,Drafts,clBlue,The drafts", {{"trimmed", "notes/Entwurf", 390}},
+         {"notes/Entwurf ", "notes/Entwurf"}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        more = [&row](const QString &unit) {
+            for (const TNamedFile &f : row.alsoOnUnit) writeRaw(fs::path(unit.toStdString()) / "a" / f.path, namedBytes(f));
+        };
+        TfrmMapDownloader &w = fresh();
+        QDir(dir.filePath("Backup")).removeRecursively();
+        QDir().mkpath(dir.filePath("Backup"));
+        {
+            TIniFile ini(dir.filePath("Backup/backup.ini"));
+            ini.WriteString("BackupFiles", "1", row.line);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        std::map<std::string, QByteArray> was;
+        for (const std::string &path : row.restored) was[path] = readRaw(memory() / path);
+        for (const auto &[path, bytes] : was) ASSERT_NE(bytes, QByteArray("(no such file)")) << path;
+        QString made, folder;
+        ASSERT_NO_FATAL_FAILURE(backUpFromMenu(w, made, folder));
+        for (const std::string &path : row.restored) writeRaw(memory() / path, "changed since");
+        EXPECT_EQ(restoreFromMenu(w), "\"" + made + "\" is restored to your Wyv.");
+        for (const auto &[path, bytes] : was) EXPECT_EQ(readRaw(memory() / path), bytes) << "'" << path << "'";
+        for (const std::string &path : row.never) EXPECT_FALSE(fs::exists(memory() / path)) << "'" << path << "'";
+        if (HasFailure()) return;
+    }
+}
+
+// A file of a restored group that the backup holds no copy of is named, and the group is not
+// called restored whole: an earlier version's backup, which records nothing, may have lost a file
+// from its folder, and a backup of this program made before it read a name typed with a blank at its
+// end lacks that file. A backup whose record vouches that the unit had no such file says nothing.
+TEST_F(CatalogueNames, AFileTheBackupDoesNotHoldIsNamedAtTheRestore)
+{
+    const char *const plans = "2,notes\\Liste.txt,notes\\WICHTIG.TXT,Plans,clBlue,The plans";
+    const char *const others = "1,notes\\con.txt,Others,clRed,The others";
+    const struct {
+        const char *kind;
+        std::vector<const char *> lines;
+        std::vector<std::string> held; // the backup's files, as the unit had them
+        bool recorded;
+        QString said;
+        std::vector<std::string> restored, kept; // on the unit after: the backup's bytes, or as they were
+    } rows[] = {
+        {"an earlier version's backup without one file of a group", {plans, others},
+         {"notes/Liste.txt", "notes/con.txt"}, false,
+         "\"Monday\" was not restored whole: the backup holds no copy of notes\\WICHTIG.TXT. These files on the unit "
+         "are as they were. Restored: notes\\Liste.txt, notes\\con.txt.",
+         {"notes/Liste.txt", "notes/con.txt"}, {"notes/WICHTIG.TXT"}},
+        {"a backup made before a name typed with a trailing blank was read whole",
+         {"2,notes\\Entwurf ,notes\\Liste.txt,Plans,clBlue,The plans"}, {"notes/Liste.txt"}, true,
+         "\"Monday\" was not restored whole: the backup holds no copy of notes\\Entwurf . These files on the unit are "
+         "as they were. Restored: notes\\Liste.txt.",
+         {"notes/Liste.txt"}, {"notes/Entwurf "}},
+        {"a recorded backup of a unit that had no such file", {plans, others}, {"notes/Liste.txt", "notes/con.txt"}, true,
+         "\"Monday\" is restored to your Wyv.", {"notes/Liste.txt", "notes/con.txt"}, {"notes/WICHTIG.TXT"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        TfrmMapDownloader &w = fresh();
+        QDir(dir.filePath("Backup")).removeRecursively();
+        const fs::path folder = fs::path(dir.filePath("Backup/1483697583").toStdString());
+        QStringList names;
+        for (const std::string &path : row.held) {
+            writeRaw(folder / path, namedBytes(named(path)));
+            names << shown(path);
+        }
+        if (row.recorded) {
+            ASSERT_TRUE(WriteBackupRecord(QString::fromStdString(folder.string()), names));
+        }
+        {
+            TIniFile ini(dir.filePath("Backup/backup.ini"));
+            for (size_t i = 0; i < row.lines.size(); ++i) ini.WriteString("BackupFiles", QString::number(i + 1), row.lines[i]);
+            ini.WriteString("Directory", "Monday", "1483697583");
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        for (const std::string &path : row.restored) writeRaw(memory() / path, "changed since");
+        for (const std::string &path : row.kept) writeRaw(memory() / path, "the unit's own");
+        EXPECT_EQ(restoreFromMenu(w), row.said);
+        for (const std::string &path : row.restored)
+            EXPECT_EQ(readRaw(memory() / path), namedBytes(named(path))) << "'" << path << "'";
+        for (const std::string &path : row.kept) EXPECT_EQ(readRaw(memory() / path), QByteArray("the unit's own")) << "'" << path << "'";
+        if (HasFailure()) return;
     }
 }
 

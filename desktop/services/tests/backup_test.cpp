@@ -88,6 +88,34 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
     }
 }
 
+// A plain field with a blank at an end stands for its trimmed name, which earlier versions backed
+// up, and for the name as written, which may be the unit's own; a coded or blank-free one for itself.
+TEST(BackupCatalogue, APlainNameWithABlankAtAnEndHasBothSpellings)
+{
+    const struct {
+        QString value;
+        QList<QStringList> entries;
+    } cases[] = {
+        {"2,notes\\Entwurf ,b.txt,Own,clBlue,d", {{"notes\\Entwurf", "notes\\Entwurf "}, {"b.txt"}}},
+        {"2, a.txt , 100%.txt ,Own, clBlue ,d", {{"a.txt", " a.txt "}, {"100%.txt", " 100%.txt "}}},
+        {"1,\tx.dat,Own,clBlue,d", {{"x.dat", "\tx.dat"}}},
+        {"1,notes\\Entwurf%0020,Own,clBlue,d", {{"notes\\Entwurf "}}},
+        {"2,a.txt,  ,Own,clBlue,d", {{"a.txt"}, {""}}}, // a field of blanks names no file either way
+    };
+    for (const auto &c : cases) {
+        TBackupGroup g;
+        ASSERT_TRUE(ParseBackupGroup(c.value, g)) << c.value.toStdString();
+        EXPECT_EQ(g.Entries, c.entries) << c.value.toStdString();
+        QStringList all, first;
+        for (const QStringList &e : c.entries) {
+            all << e;
+            first << e.first();
+        }
+        EXPECT_EQ(g.Spellings(), all) << c.value.toStdString();
+        EXPECT_EQ(g.Files, first) << "as earlier versions read it: " << c.value.toStdString();
+    }
+}
+
 TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)
 {
     const QList<TBackupGroup> groups = ReadBackupGroups(TIniFile(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"));
