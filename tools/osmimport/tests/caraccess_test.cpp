@@ -75,6 +75,7 @@ class CarRuleCard : public RouteSearchFixture {
   protected:
     Extract e;
     osmimport::Import im;
+    GeoSearchContext geoContext{};
 
     void SetUp() override
     {
@@ -133,6 +134,23 @@ class CarRuleCard : public RouteSearchFixture {
         std::vector<int> path;
         EXPECT_EQ(route(eastward ? w : e, eastward ? e : w, path), RTSTATUS_DONE) << (eastward ? "east" : "west");
         return path;
+    }
+    // Places found by position alone, as a destination typed as a position is.
+    void locateByPosition()
+    {
+        geoContext = {};
+        geoContext.noArea = 1;
+        engeo_setSearchContext(&geoContext);
+    }
+    // The place at grid point (x, y) as the locator finds it (`asked`, what the oracle is handed)
+    // and as the engine takes it (`place`: where a car may reach it).
+    void locate(int x, int y, RoadLocation &asked, RoadLocation &place)
+    {
+        NamedLocation at{};
+        at.x = 740000 + 100 * x, at.y = 4370000 + 100 * y;
+        at.houseNumber = RTLOCATION_NONE;
+        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
+        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
     }
     static bool drives(const std::vector<int> &path, int g)
     {
@@ -913,22 +931,15 @@ TEST_F(CarRuleCard, APlaceACarMayNotQuiteReachIsReachedWhereACarMayAndToldOnFoot
         shorts.push_back(s);
     }
     ASSERT_NO_FATAL_FAILURE(importAndStart());
-    GeoSearchContext context{};
-    context.noArea = 1;
-    engeo_setSearchContext(&context);
+    locateByPosition();
     RouteOptions o;
     std::memcpy(o.bytes, kDistance, 9);
     for (size_t i = 0; i < shorts.size(); ++i) {
         const ShortCase &k = kShortCases[i];
         const Short &s = shorts[i];
         SCOPED_TRACE(k.what);
-        NamedLocation at{};
-        at.x = 740000 + 100 * s.placeX, at.y = 4370000 + 100 * s.y;
-        at.houseNumber = RTLOCATION_NONE;
         RoadLocation asked{}, place{};
-        // The locator's own place, before the engine moves it: what the oracle is handed.
-        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
-        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
+        ASSERT_NO_FATAL_FAILURE(locate(s.placeX, s.y, asked, place));
         std::set<int> pieceSegments(im.ways.at(s.piece).segments.begin(), im.ways.at(s.piece).segments.end());
         ASSERT_FALSE(pieceSegments.empty()) << "the piece is no road on the card";
         int found = -1;
@@ -1015,21 +1026,15 @@ TEST_F(CarRuleCard, ABarrierWhereOpenRoadsMeetIsReachedFromEitherSideAndNeverPas
         spurs.push_back(s);
     }
     ASSERT_NO_FATAL_FAILURE(importAndStart());
-    GeoSearchContext context{};
-    context.noArea = 1;
-    engeo_setSearchContext(&context);
+    locateByPosition();
     RouteOptions o;
     std::memcpy(o.bytes, kDistance, 9);
     for (size_t i = 0; i < spurs.size(); ++i) {
         const JunctionBarrierCase &k = kJunctionBarrierCases[i];
         const Spur &s = spurs[i];
         SCOPED_TRACE(k.what);
-        NamedLocation at{};
-        at.x = 740000 + 100 * s.placeX, at.y = 4370000 + 100 * s.placeY;
-        at.houseNumber = RTLOCATION_NONE;
         RoadLocation asked{}, place{};
-        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
-        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
+        ASSERT_NO_FATAL_FAILURE(locate(s.placeX, s.placeY, asked, place));
         RoadLocation oracle = routeOracle_carPoint(asked);
         EXPECT_EQ(place.x, oracle.x) << "where the engine ends is not the oracle's nearest point a car may reach";
         EXPECT_EQ(place.y, oracle.y);
@@ -1129,21 +1134,15 @@ TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheEx
         longs.push_back(l);
     }
     ASSERT_NO_FATAL_FAILURE(importAndStart());
-    GeoSearchContext context{};
-    context.noArea = 1;
-    engeo_setSearchContext(&context);
+    locateByPosition();
     RouteOptions o;
     std::memcpy(o.bytes, kDistance, 9);
     for (size_t i = 0; i < longs.size(); ++i) {
         const LongNetworkCase &k = kLongNetworkCases[i];
         const Long &l = longs[i];
         SCOPED_TRACE(k.what);
-        NamedLocation at{};
-        at.x = 740000 + 100 * l.placeX, at.y = 4370000 + 100 * l.y;
-        at.houseNumber = RTLOCATION_NONE;
         RoadLocation asked{}, place{};
-        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
-        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
+        ASSERT_NO_FATAL_FAILURE(locate(l.placeX, l.y, asked, place));
         RoadLocation start = placeOn(segmentAt(l.road, l.w), 40);
         uint64_t exact = routeOracle_exact(start, asked, o);
         const auto &bollard = e.d.locations.at(l.g);
