@@ -1158,5 +1158,8 @@ TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheEx
         EXPECT_NEAR(place.onFoot, metres, metres * 0.05) << "metres on foot";
         ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route";
         EXPECT_EQ(result().cost, exact) << "the engine's cost is the exact oracle's";
+        // A car standing inside, a road beyond the first behind the bollard, drives out.
+        std::vector<int> path;
+        EXPECT_EQ(route(asked, start, path), RTSTATUS_DONE) << "a car standing there does not get out";
     }
 }
