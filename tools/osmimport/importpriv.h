@@ -101,6 +101,8 @@ struct Zones {
     std::set<int64_t> cut;
     // Nodes no car passes that are left whole: one open road meets there the roads behind them.
     std::set<int64_t> joined;
+    // Barriers and gates left whole that no car passes from one open road to another there.
+    std::set<int64_t> parted;
     // The bits a segment of the way from node index `from` to `to` takes for its zone.
     uint32_t flagsOf(const std::vector<int64_t> &nodes, size_t from, size_t to);
 };

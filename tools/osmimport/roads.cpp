@@ -364,6 +364,29 @@ void importRoads(Context &c)
         kept.push_back(m.segments[g]);
     }
     m.segments = std::move(kept);
+    // A barrier left whole where open roads meet it as well: no car passes it from one of them
+    // to another (a turn back is how a car leaves it).
+    for (int64_t id : zones.parted) {
+        auto known = c.out.osmNodes.find(id);
+        if (known == c.out.osmNodes.end()) continue;
+        int n = known->second;
+        std::vector<int> in, out;
+        for (size_t g = 0; g < m.segments.size(); ++g) {
+            const mapgen::Segment &s = m.segments[g];
+            if (s.end1 != n && s.end2 != n) continue;
+            if (s.end1 == s.end2) continue;
+            // Roads behind it, closed to cars or entered only to reach a place there.
+            if ((s.flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK ||
+                (s.flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK)
+                continue;
+            bool towardEnd2 = s.end2 == n;
+            if ((s.flags & (towardEnd2 ? 0x01u : 0x02u)) == 0) in.push_back(static_cast<int>(g));
+            if ((s.flags & (towardEnd2 ? 0x02u : 0x01u)) == 0) out.push_back(static_cast<int>(g));
+        }
+        for (int a : in)
+            for (int b : out)
+                if (a != b) m.manoeuvres.push_back({n, 2, {a, b}});
+    }
 }
 
 void markRoundaboutJunctions(mapgen::RoadMap &m)

@@ -14,6 +14,11 @@ namespace osmimport {
 namespace {
 // Road behind a barrier, in world units (about 2-3 km): a square, a lane, an old town.
 constexpr double kBehindClosedLength = 3000;
+// Open roads a barrier left whole may meet: every turn between two of them is banned there, and a
+// node holds at most 15 bans.
+constexpr int kMostOpenAtBarrier = 4;
+// How near the extract's edge a road's node lies for its network to run on beyond it (world units).
+constexpr int32_t kEdgeMargin = 50;
 } // namespace
 
 Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int64_t> &closed,
@@ -64,6 +69,20 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
     }
     std::unordered_map<int64_t, double> length;
     for (const auto &[n, d] : owned) length[z.comp.find(n)] += d;
+    // Networks that run to the extract's edge (a node at it, or one the extract lacks): they may
+    // go on outside it, where another way in may lie.
+    std::unordered_set<int64_t> atEdge;
+    for (size_t w = 0; w < ways.size(); ++w) {
+        if ((flags[w] & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) continue;
+        for (int64_t n : *ways[w].nodes) {
+            if (apart(n)) continue;
+            Point p;
+            bool edge = !c.location(n, p) || p.x <= c.data.boxMin.x + kEdgeMargin ||
+                        p.y <= c.data.boxMin.y + kEdgeMargin || p.x >= c.data.boxMax.x - kEdgeMargin ||
+                        p.y >= c.data.boxMax.y - kEdgeMargin;
+            if (edge) atEdge.insert(z.comp.find(n));
+        }
+    }
     // The widest network of each group is the one outside; the rest lies behind its gates.
     std::unordered_map<int64_t, int64_t> outside; // group root -> component root
     std::vector<int64_t> nodes;
@@ -77,7 +96,9 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
     }
     // A small network reached only past a bollard or a gate closed to cars is closed to cars: a
     // place there is brought to the barrier, where the one open road meets it (cut, the place had
-    // no route at all). A wide one more likely goes on outside the extract and stays as it is.
+    // no route at all). A wide one that runs to the extract's edge may go on outside it and stays
+    // as it is; a wide one closed inside the extract is reached past the barrier alone all the same
+    // (taken as going on outside, a place in it had no route).
     std::unordered_map<int64_t, int64_t> outsideAcross;
     for (int64_t n : nodes) {
         int64_t root = z.comp.find(n), g = across.find(n);
@@ -90,7 +111,7 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
     for (int64_t n : nodes) {
         int64_t root = z.comp.find(n);
         if (outside[group.find(n)] == root && outsideAcross[across.find(n)] != root &&
-            length[root] <= kBehindClosedLength)
+            (length[root] <= kBehindClosedLength || !atEdge.count(root)))
             behindClosed.insert(root);
     }
     std::unordered_set<int64_t> reachedToStop;
@@ -116,8 +137,14 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
                 }
             }
         }
-        // Two open roads stay apart there: joined, a route would pass the barrier between them.
-        if (behind > 0 && open == 1) z.joined.insert(node);
+        // Roads behind it are reached on foot from it, from any open road that meets there; the
+        // open roads are kept apart by turn bans at the node (importRoads), so a car comes up to
+        // the barrier and turns round but never passes it. Cut, a place behind it had no route.
+        // More open roads than a node's bans can keep apart stay cut as before.
+        if (behind > 0 && open >= 1 && open <= kMostOpenAtBarrier) {
+            z.joined.insert(node);
+            z.parted.insert(node);
+        }
     }
     // A gate between two open roads of the same network is cut as before: nothing lies behind it.
     for (const auto &[gate, destination] : gates) {
@@ -139,6 +166,8 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
             }
         }
         if (open >= 2 && !zone) z.cut.insert(gate);
+        // Left whole for the zone behind it, it let a car pass from one open road to the other.
+        else if (open >= 2 && open <= kMostOpenAtBarrier) z.parted.insert(gate);
     }
     return z;
 }

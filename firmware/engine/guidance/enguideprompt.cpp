@@ -227,6 +227,7 @@ void fillPrompt(GuidePrompt *p, int c)
     p->nextGrade = next != nullptr ? next->grade : -1;
     p->nextDirection = next != nullptr ? next->direction : 0;
     p->nextTurnStyle = next != nullptr ? next->turnStyle : -1;
+    p->nextAttrChange = next != nullptr ? next->attrChange : 0;
     p->state = static_cast<int8_t>(enguide_selectPromptState(p));
 }
 
@@ -333,7 +334,8 @@ int enguide_speakPrompt(GuidePrompt *p)
         p->grade = p->nextGrade;
         p->direction = p->nextDirection;
         p->exitCounter = 0;
-        p->attrChange = 0;
+        p->attrChange = p->nextAttrChange & GD_ATTR_ON_FOOT; // the arrival's own words
+        p->nextAttrChange = 0;
         p->nextDistance = -1;
         p->nextGrade = -1;
         p->nextDirection = 0;
@@ -359,11 +361,17 @@ int enguide_speakPrompt(GuidePrompt *p)
                             p->attrChange);
         prompted(-1);
         break;
-    case ENGUIDE_STATE_NOW:
-        la_speakTurnNow(p->grade, p->direction, p->turnStyle, p->exitCounter, followsOn(p) ? 1 : 0, p->nextGrade,
-                        p->nextDirection, p->nextTurnStyle, p->attrChange);
+    case ENGUIDE_STATE_NOW: {
+        // An arrival said with the turn before it says the rest is on foot there too; it said the
+        // turn and "then you will arrive" with no such word.
+        bool follows = followsOn(p);
+        uint32_t attr = p->attrChange;
+        if (follows && isArrival(p->nextTurnStyle)) attr |= p->nextAttrChange & GD_ATTR_ON_FOOT;
+        la_speakTurnNow(p->grade, p->direction, p->turnStyle, p->exitCounter, follows ? 1 : 0, p->nextGrade,
+                        p->nextDirection, p->nextTurnStyle, attr);
         prompted(enguide_isFinalArrival(p->turnStyle) ? -1 : enguide_getNextInstrIndex());
         break;
+    }
     case ENGUIDE_STATE_UTURN:
         la_speakUTurn();
         prompted(enguide_getNextInstrIndex());

@@ -51,6 +51,7 @@ struct GuidePrompt {
     int8_t nextGrade, nextDirection, nextTurnStyle;
     uint8_t spoken;
     int32_t leg;
+    uint32_t nextAttrChange; // 0 when there is no following instruction
 };
 
 using EnguidePromptCallback = void (*)(int nextInstr);

@@ -137,7 +137,9 @@ void la_speakTurnNow(int grade, int direction, int turnStyle, int exitCounter, i
     }
     m->speakTurnNow(grade, direction, turnStyle, exitCounter, distanceClass, nextGrade, nextDirection, nextTurnStyle,
                     attrChange);
-    sayOnFoot(m, turnStyle, attrChange);
+    // Said with the turn before it, the arrival's words follow the turn's.
+    bool arrivalFollows = followOn != 0 && nextTurnStyle >= 8 && nextTurnStyle <= 10;
+    sayOnFoot(m, arrivalFollows ? nextTurnStyle : turnStyle, attrChange);
 }
 
 void la_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType, int grade,

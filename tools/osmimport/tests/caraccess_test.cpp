@@ -75,6 +75,7 @@ class CarRuleCard : public RouteSearchFixture {
   protected:
     Extract e;
     osmimport::Import im;
+    GeoSearchContext geoContext{};
 
     void SetUp() override
     {
@@ -133,6 +134,23 @@ class CarRuleCard : public RouteSearchFixture {
         std::vector<int> path;
         EXPECT_EQ(route(eastward ? w : e, eastward ? e : w, path), RTSTATUS_DONE) << (eastward ? "east" : "west");
         return path;
+    }
+    // Places found by position alone, as a destination typed as a position is.
+    void locateByPosition()
+    {
+        geoContext = {};
+        geoContext.noArea = 1;
+        engeo_setSearchContext(&geoContext);
+    }
+    // The place at grid point (x, y) as the locator finds it (`asked`, what the oracle is handed)
+    // and as the engine takes it (`place`: where a car may reach it).
+    void locate(int x, int y, RoadLocation &asked, RoadLocation &place)
+    {
+        NamedLocation at{};
+        at.x = 740000 + 100 * x, at.y = 4370000 + 100 * y;
+        at.houseNumber = RTLOCATION_NONE;
+        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
+        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
     }
     static bool drives(const std::vector<int> &path, int g)
     {
@@ -423,12 +441,15 @@ TEST_F(CarRuleCard, NodesAndBarriersCloseTheRoadWhereTheirTagsSay)
         EXPECT_TRUE(drives(path, im.ways.at(l.round).segments.front())) << "the way round";
     }
     SCOPED_TRACE("a bollard on the junction");
-    EXPECT_EQ(im.closedNodes.at(onJunction.a).size(), 3u);
+    // The west road lies behind it (reached past it alone): left whole for a place there and a car
+    // standing there (turns between the open roads there: the table below).
+    EXPECT_EQ(im.closedNodes.at(onJunction.a).size(), 1u);
+    int westRoad = im.ways.at(onJunction.west).segments.front();
+    EXPECT_EQ(segment(westRoad).flags & FMT_SEG_ONEWAY_MASK, FMT_SEG_ONEWAY_MASK) << "a car may drive behind it";
     std::vector<int> path;
-    EXPECT_NE(route(placeOn(im.ways.at(onJunction.west).segments.front(), 50),
-                    placeOn(im.ways.at(onJunction.eastRoad).segments.front(), 150), path),
+    EXPECT_EQ(route(placeOn(westRoad, 50), placeOn(im.ways.at(onJunction.eastRoad).segments.front(), 150), path),
               RTSTATUS_DONE)
-        << "the west road leads nowhere past the bollard";
+        << "a car standing behind the bollard does not get out";
 }
 
 // A barrier where an open service road meets a private one: the open road comes from the west
@@ -910,22 +931,15 @@ TEST_F(CarRuleCard, APlaceACarMayNotQuiteReachIsReachedWhereACarMayAndToldOnFoot
         shorts.push_back(s);
     }
     ASSERT_NO_FATAL_FAILURE(importAndStart());
-    GeoSearchContext context{};
-    context.noArea = 1;
-    engeo_setSearchContext(&context);
+    locateByPosition();
     RouteOptions o;
     std::memcpy(o.bytes, kDistance, 9);
     for (size_t i = 0; i < shorts.size(); ++i) {
         const ShortCase &k = kShortCases[i];
         const Short &s = shorts[i];
         SCOPED_TRACE(k.what);
-        NamedLocation at{};
-        at.x = 740000 + 100 * s.placeX, at.y = 4370000 + 100 * s.y;
-        at.houseNumber = RTLOCATION_NONE;
         RoadLocation asked{}, place{};
-        // The locator's own place, before the engine moves it: what the oracle is handed.
-        ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
-        ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
+        ASSERT_NO_FATAL_FAILURE(locate(s.placeX, s.y, asked, place));
         std::set<int> pieceSegments(im.ways.at(s.piece).segments.begin(), im.ways.at(s.piece).segments.end());
         ASSERT_FALSE(pieceSegments.empty()) << "the piece is no road on the card";
         int found = -1;
@@ -970,5 +984,182 @@ TEST_F(CarRuleCard, APlaceACarMayNotQuiteReachIsReachedWhereACarMayAndToldOnFoot
         std::string said = text;
         EXPECT_EQ(said.rfind("Destination", 0), 0u) << said;
         EXPECT_EQ(said.find("on foot") != std::string::npos, k.carAt != 0) << said;
+    }
+}
+
+// A barrier on a node where the open road runs on as well: the ladder's way A - M - B with the
+// barrier at M, and a dead end M - P - Q behind it with the place between P and Q. Whatever side
+// a car comes from it is brought to the barrier and told the rest is on foot (a private spur is
+// no road to drive to a place on, as a private road is not), and it never passes the barrier along
+// the open road; a car standing on the spur gets out. An open gate is driven through.
+struct JunctionBarrierCase {
+    const char *what;
+    Tags barrier;
+    bool barred; // no car passes the node; else it is driven as any junction
+};
+
+const JunctionBarrierCase kJunctionBarrierCases[] = {
+    {"bollard", {{"barrier", "bollard"}}, true},
+    {"gate closed to cars", {{"barrier", "gate"}, {"motor_vehicle", "no"}}, true},
+    {"private lift gate", {{"barrier", "lift_gate"}, {"access", "private"}}, true},
+    {"private gate", {{"barrier", "gate"}, {"access", "private"}}, true},
+    {"open gate", {{"barrier", "gate"}}, false},
+};
+
+TEST_F(CarRuleCard, ABarrierWhereOpenRoadsMeetIsReachedFromEitherSideAndNeverPassed)
+{
+    struct Spur {
+        Ladder l;
+        int64_t p, q, way;
+        int placeX, placeY;
+    };
+    std::vector<Spur> spurs;
+    for (size_t i = 0; i < std::size(kJunctionBarrierCases); ++i) {
+        int index = 24 + static_cast<int>(i);
+        Spur s{};
+        s.l = ladder(e, index, 5000 + 10 * index, {}, kJunctionBarrierCases[i].barrier);
+        int x = (index % 8) * 16, y = (index / 8) * 6;
+        s.p = e.node(x + 6, y - 2), s.q = e.node(x + 6, y - 4);
+        s.way = 5000 + 10 * index + 5;
+        e.way(s.way, {s.l.m, s.p, s.q}, {{"highway", "residential"}});
+        s.placeX = x + 6, s.placeY = y - 3;
+        spurs.push_back(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    locateByPosition();
+    RouteOptions o;
+    std::memcpy(o.bytes, kDistance, 9);
+    for (size_t i = 0; i < spurs.size(); ++i) {
+        const JunctionBarrierCase &k = kJunctionBarrierCases[i];
+        const Spur &s = spurs[i];
+        SCOPED_TRACE(k.what);
+        RoadLocation asked{}, place{};
+        ASSERT_NO_FATAL_FAILURE(locate(s.placeX, s.placeY, asked, place));
+        RoadLocation oracle = routeOracle_carPoint(asked);
+        EXPECT_EQ(place.x, oracle.x) << "where the engine ends is not the oracle's nearest point a car may reach";
+        EXPECT_EQ(place.y, oracle.y);
+        const auto &barrier = e.d.locations.at(s.l.m);
+        if (k.barred) {
+            EXPECT_EQ(place.x, barrier.x) << "not brought to the barrier";
+            EXPECT_EQ(place.y, barrier.y) << "not brought to the barrier";
+            double metres = 3 * 100 * 1.11132; // three grid steps of latitude
+            EXPECT_NEAR(place.onFoot, metres, metres * 0.05) << "metres on foot";
+        } else {
+            EXPECT_EQ(place.onFoot, 0u) << "a place a car may drive to told on foot";
+        }
+        const std::vector<int> &tested = im.ways.at(s.l.tested).segments;
+        ASSERT_EQ(tested.size(), 2u) << "the way is not split at the junction";
+        std::set<int> spur(im.ways.at(s.way).segments.begin(), im.ways.at(s.way).segments.end());
+        // From either side: both halves of the way meet the barrier.
+        for (int64_t side : {s.l.west, s.l.eastRoad}) {
+            SCOPED_TRACE(side == s.l.west ? "from the west" : "from the east");
+            RoadLocation start = placeOn(im.ways.at(side).segments.front(), 40);
+            ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route to the place";
+            EXPECT_EQ(result().cost, routeOracle_exact(start, asked, o)) << "the engine's cost is the exact oracle's";
+            std::vector<int> path = modelPath(result());
+            bool entered = std::any_of(path.begin(), path.end(), [&](int g) { return spur.count(g) > 0; });
+            EXPECT_EQ(entered, !k.barred) << "the spur and where a car may go";
+            // The near half leads to the barrier; the far one is never driven.
+            int farHalf = side == s.l.west ? segmentAt(s.l.tested, s.l.b) : segmentAt(s.l.tested, s.l.a);
+            EXPECT_FALSE(drives(path, farHalf)) << "went round to come in from the other side";
+        }
+        // Across: the way round, never through the barrier.
+        for (bool eastward : {true, false}) {
+            std::vector<int> path = across(s.l, eastward);
+            bool through = std::all_of(tested.begin(), tested.end(), [&](int g) { return drives(path, g); });
+            EXPECT_EQ(through, !k.barred) << (eastward ? "driving east" : "driving west") << ": the barrier";
+            EXPECT_EQ(drives(path, im.ways.at(s.l.round).segments.front()), k.barred) << "the way round";
+        }
+        // From one half heading for the barrier to a place on the other heading for it too: the
+        // way round, never the turn across the barrier.
+        if (k.barred)
+            for (bool fromWest : {true, false}) {
+                int from = segmentAt(s.l.tested, fromWest ? s.l.a : s.l.b);
+                int to = segmentAt(s.l.tested, fromWest ? s.l.b : s.l.a);
+                RoadLocation near = placeBy(from, modelNode(s.l.m), 30, true);
+                std::vector<int> path;
+                ASSERT_EQ(route(near, placeBy(to, modelNode(s.l.m), 30, true), path), RTSTATUS_DONE);
+                EXPECT_FALSE(turns(path, from, to)) << "passed the barrier from one open road to the other";
+            }
+        // A car standing on the spur drives out.
+        RoadLocation inside = placeOn(*spur.begin(), 30);
+        RoadLocation out = placeOn(im.ways.at(s.l.west).segments.front(), 40);
+        std::vector<int> path;
+        EXPECT_EQ(route(inside, out, path), RTSTATUS_DONE) << "a car on the spur does not get out";
+    }
+}
+
+// A long network reached only past a bollard: the open road W - A - G, the bollard at G, and on
+// from G a road east 4 km long (longer than any small dead end) with a branch, the place near its
+// far end. Closed within the extract it is reached past the bollard alone: the place is brought
+// to the bollard and told on foot. Running to the extract's edge it may go on outside, where
+// another way in may lie: it stays a network of its own, cut at the bollard, and nothing here
+// reaches the place.
+struct LongNetworkCase {
+    const char *what;
+    int row;
+    bool toEdge;
+};
+
+const LongNetworkCase kLongNetworkCases[] = {
+    {"closed within the extract", 0, false},
+    {"running to the extract's edge", 1, true},
+};
+
+TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheExtractsEdge)
+{
+    struct Long {
+        int64_t w, g, road, end;
+        int placeX, y;
+    };
+    constexpr int kSteps = 40, kFirst = 150; // grid steps of 100 world units
+    std::vector<Long> longs;
+    for (const LongNetworkCase &k : kLongNetworkCases) {
+        // The box ends at x = 200: the edge row's road ends there.
+        // The open road is the wider network: 6 km, against 4.3 km behind the bollard.
+        int x0 = k.toEdge ? 200 - kSteps - 6 : 100, y = 60 + 8 * k.row;
+        Long l{};
+        l.w = e.node(x0 - 60, y);
+        int64_t a = e.node(x0 + 3, y);
+        l.g = e.node(x0 + 6, y, {{"barrier", "bollard"}});
+        std::vector<int64_t> behind{l.g};
+        for (int s = 5; s <= kSteps; s += 5) behind.push_back(e.node(x0 + 6 + s, y));
+        l.end = behind.back();
+        int64_t branch = e.node(x0 + 16, y + 3);
+        l.road = kFirst * 100 + 10 * k.row;
+        e.way(l.road, {l.w, a, l.g}, {{"highway", "residential"}});
+        e.way(l.road + 1, behind, {{"highway", "residential"}});
+        e.way(l.road + 2, {behind[2], branch}, {{"highway", "residential"}});
+        l.placeX = x0 + 6 + kSteps - 2, l.y = y;
+        longs.push_back(l);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    locateByPosition();
+    RouteOptions o;
+    std::memcpy(o.bytes, kDistance, 9);
+    for (size_t i = 0; i < longs.size(); ++i) {
+        const LongNetworkCase &k = kLongNetworkCases[i];
+        const Long &l = longs[i];
+        SCOPED_TRACE(k.what);
+        RoadLocation asked{}, place{};
+        ASSERT_NO_FATAL_FAILURE(locate(l.placeX, l.y, asked, place));
+        RoadLocation start = placeOn(segmentAt(l.road, l.w), 40);
+        uint64_t exact = routeOracle_exact(start, asked, o);
+        const auto &bollard = e.d.locations.at(l.g);
+        if (k.toEdge) {
+            EXPECT_EQ(place.onFoot, 0u) << "a network that may go on outside told on foot";
+            EXPECT_EQ(exact, UINT64_MAX) << "the oracle reaches a place past the bollard";
+            EXPECT_NE(search(kDistance, start, place), RTSTATUS_DONE) << "a route past the bollard";
+            continue;
+        }
+        EXPECT_EQ(place.x, bollard.x) << "not brought to the bollard";
+        EXPECT_EQ(place.y, bollard.y) << "not brought to the bollard";
+        double metres = (kSteps - 2) * 100 * 1.11132 * std::cos(43.75 * M_PI / 180);
+        EXPECT_NEAR(place.onFoot, metres, metres * 0.05) << "metres on foot";
+        ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route";
+        EXPECT_EQ(result().cost, exact) << "the engine's cost is the exact oracle's";
+        // A car standing inside, a road beyond the first behind the bollard, drives out.
+        std::vector<int> path;
+        EXPECT_EQ(route(asked, start, path), RTSTATUS_DONE) << "a car standing there does not get out";
     }
 }

@@ -359,4 +359,38 @@ TEST_F(LanguageTest, AnArrivalShortOfItsPlaceSaysTheRestIsOnFootInEveryVoice)
     }
 }
 
+// The arrival said with the turn just before it ("... then you will arrive"): the on-foot phrase
+// follows the combined phrase when that arrival is short of its place, in every voice, and not
+// when the turn is said alone or the arrival is an ordinary one.
+struct CombinedArrival {
+    const char *what;
+    int followOn, nextStyle;
+    uint32_t flags;
+    bool told;
+};
+const CombinedArrival kCombinedArrivals[] = {
+    {"turn then arrival on foot", 1, 10, TURNDETAILS_ON_FOOT, true},
+    {"turn then stop on foot", 1, 8, TURNDETAILS_ON_FOOT, true},
+    {"turn then plain arrival", 1, 10, 0, false},
+    {"turn alone, arrival further on", 0, 10, TURNDETAILS_ON_FOOT, false},
+    {"turn then turn", 1, 0, TURNDETAILS_ON_FOOT, false},
+};
+
+TEST_F(LanguageTest, AnArrivalSaidWithTheTurnBeforeItSaysTheRestIsOnFootInEveryVoice)
+{
+    for (const OnFootVoice &v : kOnFootVoices) {
+        SCOPED_TRACE(v.language);
+        loadVoice(v.language);
+        for (const CombinedArrival &c : kCombinedArrivals) {
+            SCOPED_TRACE(c.what);
+            disound_beginUtterance();
+            la_speakTurnNow(3, 1, 0, 0, c.followOn, -1, 0, c.nextStyle, c.flags);
+            std::vector<int> now = spoken();
+            ASSERT_FALSE(now.empty()) << "nothing said";
+            EXPECT_EQ(now.back() == v.phrase, c.told);
+            EXPECT_EQ(std::count(now.begin(), now.end(), v.phrase), c.told ? 1 : 0);
+        }
+    }
+}
+
 } // namespace
