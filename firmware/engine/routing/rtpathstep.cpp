@@ -406,10 +406,11 @@ bool beyondBest(SearchState *state, const SearchNode *picked)
 }
 
 // A node whose cost with the estimate that never overstates is already the best meeting's
-// can lead to no cheaper route (on a track, less what a meeting may give back of its passage).
+// can lead to no cheaper route (on a track, less what a meeting may give back of its passage);
+// not told while the search weighs the car's speed in the turns near it, which the route does not pay.
 bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 {
-    if (!state->met) return false;
+    if (!state->met || state->speed > 0) return false;
     uint64_t enough = uint64_t(enoughToEnd(state)) + (rtsearchnode_getClass(node) == 7 ? RTPATHCALC_TRACK_PASSAGE : 0);
     return lowerBound(node) >= enough;
 }
@@ -418,11 +419,14 @@ bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 // both sides meanwhile only doubles the work, so the origin search is carried on alone. Not the
 // destination search: its cost onward from a node may stand above the route's through it (seen
 // on the demo card), so its end would not prove the best meeting. Nor the origin search toward
-// a place on a track: it pays a passage for the last run of tracks that the meeting gives back.
+// a place on a track: it pays a passage for the last run of tracks that the meeting gives back;
+// nor while it weighs the car's speed in the turns near the car, which the route does not pay.
 void keepToOrigin(SearchState *state)
 {
     RoadSegment end;
-    if (*openSet(state, 0) == 0 || (road_getSegment(&end, state->end.segment) && roadClass(end) == 7)) return;
+    if (*openSet(state, 0) == 0 || state->speed > 0 ||
+        (road_getSegment(&end, state->end.segment) && roadClass(end) == 7))
+        return;
     state->side = 0;
 }
 
@@ -482,10 +486,14 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
         ++state->expanded[state->side];
         bool pem = rtmanoeuvrestore_getCount(&state->pemQueue) > 0;
         uint32_t f = rtsearchnode_getF(node);
+        if (!pem && (rtsearchnode_getClass(node) > state->maxClass || f >= state->bestCost + state->bestCost / 4)) {
+            afterDrop(state);
+            continue;
+        }
         // Nothing still open on this side can lead to a cheaper route than the best meeting.
-        if (!pem && state->met && beyondBest(state, node) && !passageMayComeBack(state, state->side)) return finish(state);
-        if (!pem && (rtsearchnode_getClass(node) > state->maxClass || f >= state->bestCost + state->bestCost / 4 ||
-                     cannotBeatBest(state, node))) {
+        bool beyond = !pem && state->met && beyondBest(state, node);
+        if (beyond && !passageMayComeBack(state, state->side)) return finish(state);
+        if (!pem && cannotBeatBest(state, node)) {
             afterDrop(state);
             continue;
         }
