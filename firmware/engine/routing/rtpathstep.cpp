@@ -419,13 +419,15 @@ bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 // both sides meanwhile only doubles the work, so the origin search is carried on alone. Not the
 // destination search: its cost onward from a node may stand above the route's through it (seen
 // on the demo card), so its end would not prove the best meeting. Nor the origin search toward
-// a place on a track: it pays a passage for the last run of tracks that the meeting gives back;
-// nor while it weighs the car's speed in the turns near the car, which the route does not pay.
+// a place on a track (it pays a passage for the last run of tracks that the meeting gives back),
+// on a node, or on a road with a no-entry end (private, closed only to through traffic: such a
+// road is entered only by the destination search); nor while it weighs the car's speed in the
+// turns near the car, which the route does not pay.
 void keepToOrigin(SearchState *state)
 {
     RoadSegment end;
-    if (*openSet(state, 0) == 0 || state->speed > 0 ||
-        (road_getSegment(&end, state->end.segment) && roadClass(end) == 7))
+    if (*openSet(state, 0) == 0 || state->speed > 0 || state->places[1].key != 0 ||
+        !road_getSegment(&end, state->end.segment) || roadClass(end) == 7 || (end.attributes & FMT_SEG_NO_ENTRY_MASK))
         return;
     state->side = 0;
 }
