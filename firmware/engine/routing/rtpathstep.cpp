@@ -177,16 +177,18 @@ bool shouldStop(SearchState *state)
     return false;
 }
 
-void chooseSide(SearchState *state)
+// Whether a ring chose the side; otherwise the side behind in expansions takes its turn.
+bool chooseSide(SearchState *state)
 {
     uint32_t side = state->side;
     if (rtmanoeuvrestore_takeFrontSide(&state->pemQueue, &side) ||
         rtexpansionhints_takeFrontSide(&state->hintQueue, &side)) {
         state->side = static_cast<uint8_t>(side);
-        return;
+        return true;
     }
     if (state->expanded[state->side] > state->expanded[1 - state->side]) state->side = 1 - state->side;
     if (*openSet(state, state->side) == 0) state->side = 1 - state->side;
+    return false;
 }
 
 // The segment by which the front pending manoeuvre's node was reached: the one its record
@@ -383,18 +385,51 @@ int boundBelow(SearchNode *node, void *context)
     return scan->below ? 0 : 1;
 }
 
-// Whether no node still open on the side, nor the one just picked, may lead to a route cheaper
-// than the best meeting. A meeting weighs its turn without the car's speed, which the search
-// weighs near the car: the same route may then cost up to a turn more met there than elsewhere.
-bool beyondBest(SearchState *state, const SearchNode *picked)
+// The best meeting's cost, and a turn more while the search weighs the car's speed: a meeting
+// weighs its turn without it, so the same route may cost up to a turn more met there than elsewhere.
+uint32_t enoughToEnd(const SearchState *state)
 {
     uint64_t enough = state->bestCost;
     if (state->speed > 0) enough += rtturncosts_getLargestCost(&state->result->options);
-    uint32_t best = enough > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(enough);
+    return enough > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(enough);
+}
+
+// Whether no node still open on the side, nor the one just picked, may lead to a route cheaper
+// than the best meeting.
+bool beyondBest(SearchState *state, const SearchNode *picked)
+{
+    uint32_t best = enoughToEnd(state);
     if (rtsearchnode_getF(picked) < best || lowerBound(picked) < best) return false;
     BoundScan scan{best, false};
     rtsearchnode_walk(*openSet(state, state->side), boundBelow, &scan);
     return !scan.below;
+}
+
+// A node whose cost with the estimate that never overstates is already the best meeting's
+// can lead to no cheaper route (on a track, less what a meeting may give back of its passage);
+// not told while the search weighs the car's speed in the turns near it, which the route does not pay.
+bool cannotBeatBest(const SearchState *state, const SearchNode *node)
+{
+    if (!state->met || state->speed > 0) return false;
+    uint64_t enough = uint64_t(enoughToEnd(state)) + (rtsearchnode_getClass(node) == 7 ? RTPATHCALC_TRACK_PASSAGE : 0);
+    return lowerBound(node) >= enough;
+}
+
+// Once met, the search ends when one side has nothing open below the best meeting; expanding
+// both sides meanwhile only doubles the work, so the origin search is carried on alone. Not the
+// destination search: its cost onward from a node may stand above the route's through it (seen
+// on the demo card), so its end would not prove the best meeting. Nor the origin search toward
+// a place on a track (it pays a passage for the last run of tracks that the meeting gives back),
+// on a node, or on a road with a no-entry end (private, closed only to through traffic: such a
+// road is entered only by the destination search); nor while it weighs the car's speed in the
+// turns near the car, which the route does not pay.
+void keepToOrigin(SearchState *state)
+{
+    RoadSegment end;
+    if (*openSet(state, 0) == 0 || state->speed > 0 || state->places[1].key != 0 ||
+        !road_getSegment(&end, state->end.segment) || roadClass(end) == 7 || (end.attributes & FMT_SEG_NO_ENTRY_MASK))
+        return;
+    state->side = 0;
 }
 
 struct PassageScan {
@@ -447,7 +482,7 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
     if (tryJoinOldPath(state)) return finish(state);
     for (uint32_t done = 0; done < iterations;) {
         if (shouldStop(state)) return finish(state);
-        chooseSide(state);
+        if (!chooseSide(state) && state->met) keepToOrigin(state);
         SearchNode *node = pickNode(state);
         if (node == nullptr) return finish(state);
         ++state->expanded[state->side];
@@ -458,7 +493,12 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
             continue;
         }
         // Nothing still open on this side can lead to a cheaper route than the best meeting.
-        if (!pem && state->met && beyondBest(state, node) && !passageMayComeBack(state, state->side)) return finish(state);
+        bool beyond = !pem && state->met && beyondBest(state, node);
+        if (beyond && !passageMayComeBack(state, state->side)) return finish(state);
+        if (!pem && cannotBeatBest(state, node)) {
+            afterDrop(state);
+            continue;
+        }
         meets(state, node);
         if (!expand(state, node)) return finish(state);
         ++done;

@@ -64,7 +64,10 @@ inline bool mayTravel(const mapgen::Segment &s, bool toEnd2)
 // The cheapest cost from `from` to `to` over road nodes, for maps without manoeuvres, class 7,
 // both-direction bits, no-entry bits or route options that depend on the segment before;
 // UINT64_MAX when there is none. Start and destination lie on different segments.
-inline uint64_t cheapest(const mapgen::RoadMap &m, const Place &from, const Place &to, const uint8_t opts[9])
+// `settled`, when given: the road nodes a one-way Dijkstra settles before it reaches the
+// destination (those nearer than its cost).
+inline uint64_t cheapest(const mapgen::RoadMap &m, const Place &from, const Place &to, const uint8_t opts[9],
+                         uint32_t *settled = nullptr)
 {
     const size_t n = m.nodes.size();
     std::vector<std::vector<int>> at(n);
@@ -105,6 +108,8 @@ inline uint64_t cheapest(const mapgen::RoadMap &m, const Place &from, const Plac
         best = std::min(best, dist[static_cast<size_t>(end.end1)] + cost(to.toEnd1, fe));
     if (end.end2 >= 0 && (bothEnd || mayTravel(end, false)) && dist[static_cast<size_t>(end.end2)] != UINT64_MAX)
         best = std::min(best, dist[static_cast<size_t>(end.end2)] + cost(to.toEnd2, fe));
+    if (settled != nullptr)
+        *settled = static_cast<uint32_t>(std::count_if(dist.begin(), dist.end(), [&](uint64_t d) { return d < best; }));
     return best;
 }
 

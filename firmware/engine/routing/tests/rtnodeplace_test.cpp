@@ -118,6 +118,12 @@ TEST_F(NodePlaceTest, APlaceOnANodeKeepsTheRoadTheCarCameInBy)
             positions.push_back({"20 m along " + name, along(road, 20)});
         }
         if (card.between >= 0) positions.push_back({"between ring nodes", halfway(card.between)});
+        // On the road a turn rule forbids from the west, where the searches may meet at the
+        // junction with the destination's own road the forbidden way on: half way and at its end.
+        if (card.between < 0) {
+            positions.push_back({"half way along EAST ROAD", halfway(card.east)});
+            positions.push_back({"at the far end of EAST ROAD", along(card.east, segment(card.east).length)});
+        }
         RoadLocation from = halfway(card.from), to = halfway(card.to);
         // Arriving from the west at the junction, the turns its manoeuvre rules out.
         std::vector<uint32_t> ruledOut;
@@ -180,7 +186,7 @@ TEST_F(NodePlaceTest, APlaceOnANodeKeepsTheRoadTheCarCameInBy)
         SetUp();
     }
     EXPECT_GT(turnChecks, 0);
-    EXPECT_EQ(journeys, 2 * 4 * (15 * 12 + 1 * 10));
+    EXPECT_EQ(journeys, 2 * 4 * (15 * 14 + 1 * 10));
 }
 
 // A node J where a road no car may use there meets only one a car may, which ordinary roads may

@@ -12,11 +12,26 @@
 
 namespace {
 
-class PathCalcTest : public RouteSearchFixture {};
-
 struct Quadrant {
     int32_t x, y;
 };
+
+class PathCalcTest : public RouteSearchFixture {
+  protected:
+    // A seeded grid in the quadrant, left-hand traffic in the west, written and started.
+    void loadGrid(const Quadrant &q, uint32_t seed)
+    {
+        m = {};
+        RouteGridOptions grid;
+        grid.x = q.x;
+        grid.y = q.y;
+        grid.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
+        buildRouteGrid(m, grid);
+        m.flags = q.x < 0 ? 1 : 0;
+        writeAndStart();
+    }
+};
+
 const Quadrant kQuadrants[] = {{1000000, 5000000}, {-1000000, 5000000}, {-1000000, -4000000}, {1000000, -4000000}};
 
 TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLowerBound)
@@ -25,14 +40,7 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
     int timed = 0;
     for (const Quadrant &q : kQuadrants) {
         for (uint32_t seed : {11u, 29u}) {
-            m = {};
-            RouteGridOptions grid;
-            grid.x = q.x;
-            grid.y = q.y;
-            grid.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
-            buildRouteGrid(m, grid);
-            m.flags = q.x < 0 ? 1 : 0; // left-hand traffic in the west
-            writeAndStart();
+            loadGrid(q, seed);
             std::mt19937 rng(seed);
             for (int pair = 0; pair < 6; ++pair) {
                 int a = static_cast<int>(rng() % m.segments.size()), b = static_cast<int>(rng() % m.segments.size());
@@ -78,6 +86,44 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
     ASSERT_GT(timed, 0);
     std::printf("time mode: engine / Dijkstra with turn costs over %d routes: mean %.3f, max %.3f\n", timed,
                 sum / timed, worst);
+}
+
+// Once the two searches have met, finishing the search must not undo what meeting saved: in
+// distance mode, where the estimate is the road's own measure, both searches together expand at
+// most three fifths of the nodes a one-way Dijkstra settles before it reaches the destination
+// (about 0.55 on these grids; 0.67 while both searches ran on to the end).
+TEST_F(PathCalcTest, AMetSearchEndsWithinWhatAOneWayDijkstraSettles)
+{
+    uint64_t expanded = 0, settled = 0;
+    for (const Quadrant &q : kQuadrants) {
+        loadGrid(q, 41u);
+        std::mt19937 rng(41u);
+        int routes = 0;
+        for (int pair = 0; pair < 16; ++pair) {
+            int a = static_cast<int>(rng() % m.segments.size()), b = static_cast<int>(rng() % m.segments.size());
+            if (a == b) continue;
+            oracle::Place pa, pb;
+            RoadLocation from = placeOn(a, offNode(a, static_cast<uint32_t>(rng() % 200)), &pa);
+            RoadLocation to = placeOn(b, offNode(b, static_cast<uint32_t>(rng() % 200)), &pb);
+            SCOPED_TRACE(testing::Message() << "quadrant " << q.x << "," << q.y << " pair " << a << "->" << b);
+            uint32_t before = 0;
+            uint64_t best = oracle::cheapest(m, pa, pb, kDistance, &before);
+            if (best == UINT64_MAX) continue;
+            ASSERT_EQ(search(kDistance, from, to), RTSTATUS_DONE);
+            EXPECT_EQ(result().cost, best);
+            const SearchState *state = rtapibase_getSearch();
+            expanded += state->expanded[0] + state->expanded[1];
+            settled += before;
+            ++routes;
+        }
+        EXPECT_GT(routes, 8) << "quadrant " << q.x << "," << q.y;
+        rtpathcalc_freeNodes();
+        TearDown();
+        SetUp();
+    }
+    std::printf("%llu expansions, %llu nodes settled by a one-way Dijkstra\n", static_cast<unsigned long long>(expanded),
+                static_cast<unsigned long long>(settled));
+    EXPECT_LE(expanded * 5, settled * 3);
 }
 
 TEST_F(PathCalcTest, StartAndDestinationOnOneSegment)
