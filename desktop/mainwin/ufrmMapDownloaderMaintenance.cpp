@@ -844,6 +844,7 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
 void TfrmMapDownloader::confirmFinishedRestore()
 {
     const QStringList files = TakeFinishedRestore();
+    const TFinishedRestoreAbsent absent = TakeFinishedRestoreAbsent();
     if (files.isEmpty()) return;
     // the restore's own message, still open, says the unit does not answer: this one replaces it
     if (const QString waiting = TakeRestoreWaitMessage(); !waiting.isEmpty())
@@ -854,7 +855,9 @@ void TfrmMapDownloader::confirmFinishedRestore()
         MessageText(QStringLiteral("RestoreFinished"),
                     QStringLiteral("The restore that was cut short while its files took their places is finished: "
                                    "%s are on the unit now.")),
-        files.join(QStringLiteral(", ")));
+        files.join(QStringLiteral(", "))) +
+        // the cut run named the files its backup held no copy of: "finished" alone dropped them
+        (absent.Files.isEmpty() ? QString() : QLatin1Char(' ') + RestoreAbsentText(absent.BackupName, absent.Files));
     OutputDebugString(QStringLiteral("confirmFinishedRestore: ") + text);
     ShowDoneMessage(text);
 }

@@ -179,6 +179,18 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
            (o.Restored.isEmpty() ? QString() : absentFiles(o));
 }
 
+QString RestoreAbsentText(const QString &name, const QStringList &absent)
+{
+    if (absent.isEmpty()) return {};
+    if (name.isEmpty())
+        return FormatTexts(BackupFormText("RestoreAbsentFiles", "The backup holds no copy of %s. "
+                                                                "These files on the unit are as they were."),
+                           {joinedFiles(absent)});
+    return FormatTexts(BackupFormText("RestoreDoneAbsent", "\"%s\" was not restored whole: the backup holds no "
+                                                           "copy of %s. These files on the unit are as they were."),
+                       {name, joinedFiles(absent)});
+}
+
 QString RestoreSplitText(const TRestoreSplit &s)
 {
     QString text = FormatTexts(BackupFormText("SplitRestore", "A restore to %s that was cut off could not be finished "

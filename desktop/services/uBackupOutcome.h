@@ -40,6 +40,9 @@ struct TRestoreSplit {
 QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
 QString RestoreSplitText(const TRestoreSplit &split);
+// A restore's files its backup held no copy of, said again once a later connection finished it;
+// empty when there are none. name: the backup's (empty: not known).
+QString RestoreAbsentText(const QString &name, const QStringList &absent);
 
 // A text of the backup forms ("frmBackup" of the language table), or the English default.
 QString BackupFormText(const char *ident, const char *def = "");
