@@ -168,6 +168,7 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
         split.UnitName = info.DeviceName;
         split.BackupName = mark.BackupName;
         split.BackupFolder = mark.BackupFolder;
+        split.Absent = mark.Absent;
         if (const QString host = RestoreOwnerHost(mark); host != QSysInfo::machineHostName()) split.Host = host;
     }
     // last, its own name first: a cut before leaves it for the next look, which judges the files

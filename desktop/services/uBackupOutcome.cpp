@@ -202,17 +202,22 @@ QString RestoreSplitText(const TRestoreSplit &s)
     text += QLatin1Char(' ') + FormatTexts(BackupFormText("SplitNotRestored", "Not restored: %s. These are the "
                                                                              "unit's own files, not the backup's."),
                                            {joinedFiles(s.NotRestored)});
+    // the cut run named what its backup held no copy of: the notice that ends it names it again
+    const QString absent = s.Absent.isEmpty() ? QString() : QLatin1Char(' ') + RestoreAbsentText({}, s.Absent);
     if (s.BackupName.isEmpty())
         return text + QLatin1Char(' ') +
                BackupFormText("SplitBackupUnknown", "The backup they came from holds them whole: restore it again to "
-                                                    "put them all on the unit.");
+                                                    "put them all on the unit.") +
+               absent;
     if (s.Host.isEmpty())
         return text + QLatin1Char(' ') +
                FormatTexts(BackupFormText("SplitBackupHere", "The backup \"%s\" on this PC holds them whole, in %s: "
                                                              "restore it again to put them all on the unit."),
-                           {s.BackupName, s.BackupFolder});
+                           {s.BackupName, s.BackupFolder}) +
+               absent;
     return text + QLatin1Char(' ') +
            FormatTexts(BackupFormText("SplitBackupThere", "The backup \"%s\" on the PC %s holds them whole, in %s: "
                                                           "restore it again there to put them all on the unit."),
-                       {s.BackupName, s.Host, s.BackupFolder});
+                       {s.BackupName, s.Host, s.BackupFolder}) +
+           absent;
 }

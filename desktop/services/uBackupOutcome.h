@@ -35,6 +35,7 @@ struct TRestoreSplit {
     QString Host;                     // the PC the backup is on; empty: this one
     QStringList Restored;             // the backup's files on the unit now
     QStringList NotRestored;          // the unit's own files, not the backup's
+    QStringList Absent;               // files of its groups the backup holds no copy of
 };
 
 QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);

@@ -215,12 +215,14 @@ TEST_F(RestoreFinishedInPart, TheLaterConfirmationNamesWhatTheBackupHoldsNoCopyO
         bool keepRecord;   // false: the backup as an earlier version made it, recording nothing
         QString favourites; // the catalogue's line for the first group; empty: as shipped
         QString absent;     // as named, after "the backup holds no copy of "
+        bool split = false; // an earlier version deletes the waiting temporaries in between
     } rows[] = {
         {"a backup of this program", true, {}, {}},
         {"an earlier version's backup", false, {}, "tripPlan.dat, poitypes.dat, geoban.dat"},
         {"an earlier version's backup, a group naming odd names", false,
          QString::fromUtf8("4,FavVer4.dat,Recent.dat,notes\\Entwürf , Notiz.txt,Favourites,clBlue,Yours"),
          QString::fromUtf8("notes\\Entwürf ,  Notiz.txt, tripPlan.dat, poitypes.dat, geoban.dat")},
+        {"an earlier version's backup, finished in part", false, {}, "tripPlan.dat, poitypes.dat, geoban.dat", true},
     };
     TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
@@ -267,6 +269,10 @@ TEST_F(RestoreFinishedInPart, TheLaterConfirmationNamesWhatTheBackupHoldsNoCopyO
                                              "whole and taking their places when it is next found: Recent.dat, "
                                              "route.dat, config.ini. Wyv 340 does not answer now." + absentSaid});
 
+        std::map<QString, QByteArray> since;
+        for (const QString &file : files) since[file] = onUnit(file);
+        if (row.split)
+            for (const QString &file : files) QFile::remove(memory + file + ".rst");
         findUnitAgain(w);
         QStringList confirmed;
         for (QMessageBox *box : w.findChildren<QMessageBox *>("DoneMessage"))
@@ -277,9 +283,21 @@ TEST_F(RestoreFinishedInPart, TheLaterConfirmationNamesWhatTheBackupHoldsNoCopyO
         const QString named = row.absent.isEmpty() ? QString()
                                                    : " \"" + name + "\" was not restored whole: the backup holds no copy of " +
                                                          row.absent + ". These files on the unit are as they were.";
-        EXPECT_EQ(confirmed, QStringList{"The restore that was cut short while its files took their places is finished: "
-                                         "Recent.dat, route.dat, config.ini are on the unit now." + named});
-        for (const QString &file : files) EXPECT_EQ(onUnit(file), backedUp[file]) << file.toStdString();
+        if (row.split) {
+            EXPECT_EQ(confirmed, QStringList{"A restore to Wyv 340 that was cut off could not be finished whole: some of "
+                                             "the files it had left there to take their places were gone or cut short. "
+                                             "Restored: FavVer4.dat. Not restored: Recent.dat, route.dat, config.ini. "
+                                             "These are the unit's own files, not the backup's. The backup \"" + name +
+                                             "\" on this PC holds them whole, in " + QDir::toNativeSeparators(folder) +
+                                             ": restore it again to put them all on the unit." + absentSaid});
+            EXPECT_EQ(onUnit("FavVer4.dat"), backedUp["FavVer4.dat"]);
+            for (const QString file : {"Recent.dat", "route.dat", "config.ini"})
+                EXPECT_EQ(onUnit(file), since[file]) << file.toStdString();
+        } else {
+            EXPECT_EQ(confirmed, QStringList{"The restore that was cut short while its files took their places is "
+                                             "finished: Recent.dat, route.dat, config.ini are on the unit now." + named});
+            for (const QString &file : files) EXPECT_EQ(onUnit(file), backedUp[file]) << file.toStdString();
+        }
         EXPECT_EQ(QDir(memory).entryList({"*.rst", "Restore*.ini"}, QDir::Files), QStringList());
         EXPECT_FALSE(QFileInfo::exists(memory + "notes")) << "no file the backup lacks is made";
         if (HasFailure()) return;
