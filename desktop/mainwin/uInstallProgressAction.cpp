@@ -119,6 +119,9 @@ const QString kPutBackNote = QStringLiteral("/PutBack.ini"), kPutBackSection = Q
 // Per unit, the files and empty folders its put-back owes ("Owed<unit>"): an earlier version's note
 // has the unit's key alone, and its copies are then all that is owed.
 const QString kOwedSection = QStringLiteral("Owed");
+// In it, "0" until the format begins: a put-back that finds every owed file and folder on the unit
+// then had nothing leave it (the format declined, a run stopped before it).
+const QString kFormatBegun = QStringLiteral("FormatBegun");
 
 // A unit path's folders, every level, case-folded.
 void addFoldersOf(const QString &path, QSet<QString> &folders)
@@ -236,6 +239,9 @@ void TInstallProgressAction::Execute()
     Context.Updated.clear();
     try {
         const bool connected = UnitConnects(*Session);
+        // read before anything changes: every message of the run, failures too, says where another
+        // login's files wait for the unit
+        if (!Context.PutBackOnly && connected) noteOtherPutBack(false);
         if (Context.PutBackOnly) {
             Failed = !connected || !putBackLeftCopies();
             if (!connected)
@@ -318,6 +324,7 @@ void TInstallProgressAction::Execute()
                                 // a format cut by the cable was not done: the restore would be
                                 // named as the step that failed
                                 formatStarted = true;
+                                noteFormatBegun();
                                 if (!Session->FormatDeviceMemory()) {
                                     Failure = text("TInstallProgressAction", "Failure", "FormatFailed",
                                                    "the unit's memory could not be formatted");
@@ -354,7 +361,9 @@ void TInstallProgressAction::Execute()
                                                                   .trimmed());
                 });
             Context.UpdateRequired = Failed;
-            if (!Failed) noteOtherPutBack();
+            // a failed run keeps what it read at its start: the unit may be away, or hold this run's
+            // own mark over the other login's, which waits among this run's copies
+            if (!Failed) noteOtherPutBack(true);
         }
     } catch (const std::exception &e) {
         Failed = true; // whatever step threw did not finish
@@ -1254,6 +1263,7 @@ bool TInstallProgressAction::noteOwed()
     for (const QString &folder : EmptyFolders)
         note.WriteString(section, QStringLiteral("Folder%1").arg(++folders), QString::fromLatin1(UnitNameIniText(folder)));
     note.WriteString(section, QStringLiteral("Count"), QString::number(files + folders));
+    note.WriteString(section, kFormatBegun, QStringLiteral("0"));
     // an earlier version puts every copy back under its name on the PC: it is told of the copies
     // only while each has the unit's own name
     if (QFileInfo::exists(QDir(CopiesFolder).filePath(TUnitNames::RecordName)))
@@ -1261,6 +1271,14 @@ bool TInstallProgressAction::noteOwed()
     else
         note.WriteString(kPutBackSection, UnitKey, QStringLiteral("1"));
     return QDir().mkpath(Context.BackupFolder) && note.UpdateFile();
+}
+
+void TInstallProgressAction::noteFormatBegun()
+{
+    TIniFile note(Context.BackupFolder + kPutBackNote);
+    if (!note.SectionExists(kOwedSection + UnitKey)) return;
+    note.WriteString(kOwedSection + UnitKey, kFormatBegun, QStringLiteral("1"));
+    note.UpdateFile(); // unnoted, a put-back that finds all on the unit says so: as an earlier note reads
 }
 
 void TInstallProgressAction::readOwed(QStringList &files, QStringList &folders) const
@@ -1340,22 +1358,32 @@ void TInstallProgressAction::notePutBackOnUnit(bool due)
     }
 }
 
-void TInstallProgressAction::noteOtherPutBack()
+TUnitAnswer ReadOtherPutBack(TNavRAPIImpl &session, const QString &backupFolder, TPutBackMark &mark)
 {
-    if (markRead) return; // this run's put-back read it already
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
     // this login's copies of every unit lie below its own folder
-    const QString own = QDir::toNativeSeparators(Context.BackupFolder + QLatin1Char('/'));
+    const QString own = QDir::toNativeSeparators(backupFolder + QLatin1Char('/'));
     try {
-        TPutBackMark mark;
-        if (ReadPutBackMark(*Session, prefix, mark) != TUnitAnswer::Yes || mark.Host.isEmpty() || mark.Folder.isEmpty())
-            return;
-        // this login's own mark is its own put-back's, which its window finishes
-        if (mark.Host == QSysInfo::machineHostName() && mark.Folder.startsWith(own)) return;
-        Context.OtherPutBackHost = mark.Host;
-        Context.OtherPutBackFolder = mark.Folder;
+        const TUnitAnswer read = ReadPutBackMark(session, prefix, mark);
+        if (read != TUnitAnswer::Yes) return read;
+        // this login's own mark is its own put-back's, which its window finishes; an empty one tells nothing
+        if (mark.Host.isEmpty() || mark.Folder.isEmpty() ||
+            (mark.Host == QSysInfo::machineHostName() && mark.Folder.startsWith(own)))
+            return TUnitAnswer::No;
+        return TUnitAnswer::Yes;
     } catch (const std::exception &) {
+        return TUnitAnswer::None;
     }
+}
+
+void TInstallProgressAction::noteOtherPutBack(bool atEnd)
+{
+    if (atEnd && markRead) return; // this run's put-back read it already
+    TPutBackMark mark;
+    const TUnitAnswer read = ReadOtherPutBack(*Session, Context.BackupFolder, mark);
+    if (read == TUnitAnswer::None) return; // what was read before stands
+    Context.OtherPutBackHost = read == TUnitAnswer::Yes ? mark.Host : QString();
+    Context.OtherPutBackFolder = read == TUnitAnswer::Yes ? mark.Folder : QString();
 }
 
 bool TInstallProgressAction::putBackDue() const
@@ -1417,7 +1445,12 @@ bool TInstallProgressAction::putBackLeftCopies()
     BackupFiles = pc;
     ListedCount = device.size();
     // a put-back cut while it made the empty folders has every file back, and not them
-    bool result = (device.isEmpty() && !foldersLack) || RestoreUserFiles();
+    const bool nothingOwed = device.isEmpty() && !foldersLack;
+    // nothing left the unit: "all on the unit again" would say what never happened
+    Context.NothingLeft = nothingOwed && listed &&
+                          TIniFile(Context.BackupFolder + kPutBackNote).ReadString(kOwedSection + UnitKey, kFormatBegun, {}) ==
+                              QStringLiteral("0");
+    bool result = nothingOwed || RestoreUserFiles();
     Context.PutBack = int(device.size());
     // every owed file and folder is looked for on the unit: a copy gone from the PC was never sent
     result = result && owedAllBack(owedFiles, owedFolders);

@@ -41,14 +41,21 @@ struct TInstallContext {
     // The run only puts back on the unit what a run that failed after its reset kept on the PC.
     bool PutBackOnly = false;
     int PutBack = -1; // the files such a run put back; -1: none waited for this unit
+    // Such a run found every file and folder on the unit, which no format had touched: nothing to say.
+    bool NothingLeft = false;
     // Such a run found files it owed neither on the unit nor among the copies: they are named in
     // the failure, and nothing of them waits any more.
     bool PutBackLost = false;
-    // A run that ended well found the mark of another login's put-back on the unit: the PC and the
-    // folder that login's files wait in (empty: none).
+    // The run found the mark of another login's put-back on the unit: the PC and the folder that
+    // login's files wait in (empty: none).
     QString OtherPutBackHost, OtherPutBackFolder;
     int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
+
+struct TPutBackMark;
+// The mark on the unit of another login's put-back, whose files wait in that login's folder: Yes
+// with it read; No: none, or this login's own (its copies lie below backupFolder); None: no answer.
+TUnitAnswer ReadOtherPutBack(TNavRAPIImpl &session, const QString &backupFolder, TPutBackMark &mark);
 
 // The run's steps as they happened, for the benchmark and the tests.
 struct TInstallPhase {
@@ -125,11 +132,13 @@ class TInstallProgressAction : public TProgressAction {
     // The files (with a copy) and empty folders the put-back owes the unit, beside the note.
     bool noteOwed();
     void readOwed(QStringList &files, QStringList &folders) const;
+    void noteFormatBegun();
     // After a put-back: every owed file and folder checked on the unit, what lacks named.
     bool owedAllBack(const QStringList &files, const QStringList &folders);
     void notePutBackOnUnit(bool due);
-    // Another login's put-back mark on the unit, read once a run has ended well, for its message.
-    void noteOtherPutBack();
+    // Another login's put-back mark on the unit, read at the start and again once a run has ended
+    // well (atEnd), for its message.
+    void noteOtherPutBack(bool atEnd);
     bool putBackDue() const;
     bool putBackLeftCopies();
     // The application list's files with their sizes; false with the failure for a file refused or missing.

@@ -842,6 +842,8 @@ private:
     std::array<QString, mcCount> DeviceMemoryPath;
     QStringList UpdatedParts; // what the last software update put on the unit
     QString OtherPutBack;     // ... and where another login's files wait for it, if they do
+    // That login's PC and folder as the window last read them on the unit (empty: none).
+    QString OtherPutBackHost, OtherPutBackFolder;
     std::array<bool, 9> SpeechLanguagePresent{};
     std::array<bool, 9> SpeechLanguageUnfinished{}; // some of its files on the unit, not all
     qint64 SpeechBytesOnUnit = 0;                    // the installed languages' files

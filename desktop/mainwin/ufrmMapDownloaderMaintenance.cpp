@@ -794,6 +794,11 @@ void TfrmMapDownloader::finishPutBack(TNavRAPIImpl *session)
     } end{ChildAppRunning};
     TfrmProgressDialog::RunProgressAction(std::move(action));
     if (context.PutBack < 0) return; // none waited for this unit
+    if (!context.Failed && context.NothingLeft) {
+        // the copies of a run that never reached the format: the unit held its files all along
+        OutputDebugString(QStringLiteral("finishPutBack: nothing left the unit; its copies are gone"));
+        return;
+    }
     if (!context.Failed) {
         RefreshAll(); // the maps in memory are back
         UpdateMapPresenters(DCALayerIndex);
@@ -823,8 +828,11 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
 {
     TPutBackMark mark;
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
-    if (ReadPutBackMark(session, prefix, mark) != TUnitAnswer::Yes) return;
+    const TUnitAnswer read = ReadPutBackMark(session, prefix, mark);
+    if (read == TUnitAnswer::No) OtherPutBackHost.clear(), OtherPutBackFolder.clear();
+    if (read != TUnitAnswer::Yes) return;
     PutBackTried = true;
+    OtherPutBackHost.clear(), OtherPutBackFolder.clear();
     uint32_t id = 0;
     const QString own = QDir::toNativeSeparators(backupFolder + QStringLiteral("/Unit") +
                                                  QString::number(UnitId(session, id) ? id : 0));
@@ -837,6 +845,7 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
     }
     // the files are not this login's to put back: the user is told where they are
     const QString text = putBackElsewhereText(mark.Host, mark.Folder);
+    OtherPutBackHost = mark.Host, OtherPutBackFolder = mark.Folder; // an update's messages say it too
     OutputDebugString(QStringLiteral("finishPutBack: ") + text);
     ShowDoneMessage(text);
 }
@@ -844,6 +853,7 @@ void TfrmMapDownloader::tellOtherPutBack(TNavRAPIImpl &session, const QString &b
 void TfrmMapDownloader::confirmFinishedRestore()
 {
     const QStringList files = TakeFinishedRestore();
+    const TFinishedRestoreAbsent absent = TakeFinishedRestoreAbsent();
     if (files.isEmpty()) return;
     // the restore's own message, still open, says the unit does not answer: this one replaces it
     if (const QString waiting = TakeRestoreWaitMessage(); !waiting.isEmpty())
@@ -854,7 +864,9 @@ void TfrmMapDownloader::confirmFinishedRestore()
         MessageText(QStringLiteral("RestoreFinished"),
                     QStringLiteral("The restore that was cut short while its files took their places is finished: "
                                    "%s are on the unit now.")),
-        files.join(QStringLiteral(", ")));
+        files.join(QStringLiteral(", "))) +
+        // the cut run named the files its backup held no copy of: "finished" alone dropped them
+        (absent.Files.isEmpty() ? QString() : QLatin1Char(' ') + RestoreAbsentText(absent.BackupName, absent.Files));
     OutputDebugString(QStringLiteral("confirmFinishedRestore: ") + text);
     ShowDoneMessage(text);
 }
@@ -880,6 +892,9 @@ void TfrmMapDownloader::installInProcess()
     } catch (const std::exception &) {
     }
     context.UpdateRequired = UpdateRequired;
+    // what the window read when it found the unit stands where the run cannot read the unit
+    context.OtherPutBackHost = OtherPutBackHost;
+    context.OtherPutBackFolder = OtherPutBackFolder;
     context.ShowResetUnitMessage = [this] {
         QString text;
         GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
@@ -913,6 +928,14 @@ void TfrmMapDownloader::installInProcess()
             missing << ProductCode + QStringLiteral("Bin\\") + ProductCode + QStringLiteral("App_") + LanguageCode +
                            QStringLiteral(".ini");
         missing << QStringLiteral("RCV1500Firmware\\") + QFileInfo(files.GPSFirmwareImage).fileName();
+        TPutBackMark mark{context.OtherPutBackHost, context.OtherPutBackFolder};
+        TUnitAnswer other = TUnitAnswer::None;
+        try {
+            other = ReadOtherPutBack(unitSession(NavRAPIImpl), context.BackupFolder, mark);
+        } catch (const std::exception &) {
+        }
+        OtherPutBack = other == TUnitAnswer::No || mark.Folder.isEmpty() ? QString()
+                                                                         : putBackElsewhereText(mark.Host, mark.Folder);
         showUpdateResult(false,
                          LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("NoUpdateFiles"),
                                   QStringLiteral("Caption"),
@@ -947,6 +970,7 @@ void TfrmMapDownloader::installInProcess()
     UpdateRequired = context.UpdateRequired;
     UpdatedParts = context.Updated;
     // another login's files still wait for the unit: "Updated" alone left them unsaid
+    OtherPutBackHost = context.OtherPutBackHost, OtherPutBackFolder = context.OtherPutBackFolder;
     OtherPutBack = context.OtherPutBackFolder.isEmpty()
                        ? QString()
                        : putBackElsewhereText(context.OtherPutBackHost, context.OtherPutBackFolder);
@@ -997,7 +1021,8 @@ void TfrmMapDownloader::showUpdateResult(bool succeeded, const QString &reasons)
         return;
     }
     TfrmSoftwareUpdateFail fail(this);
-    fail.Reasons = reasons;
+    // another login's files wait for the unit whatever became of this run
+    fail.Reasons = OtherPutBack.isEmpty() ? reasons : reasons + QStringLiteral("\n\n") + OtherPutBack;
     fail.exec();
 }
 

@@ -435,6 +435,7 @@ void TRestoreProgressAction::Execute()
     // named should the restore be left for another program to finish and its copies there go
     mark.BackupName = ItemName();
     mark.BackupFolder = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    mark.Absent = out.Absent;
     const int quiet = session->UnansweredConnects;
     NoteOwnMoves(mark, {}); // none yet of this restore, whose mark may read as an earlier one's
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {

@@ -18,6 +18,7 @@ namespace {
 
 bool cutPending = false;
 QStringList movedByLooks, finishedRestore; // put in place at the next connection; said once all are
+TFinishedRestoreAbsent finishedAbsent;     // ... with what its backup held no copy of
 
 QString waitMessage;
 
@@ -167,6 +168,7 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
         split.UnitName = info.DeviceName;
         split.BackupName = mark.BackupName;
         split.BackupFolder = mark.BackupFolder;
+        split.Absent = mark.Absent;
         if (const QString host = RestoreOwnerHost(mark); host != QSysInfo::machineHostName()) split.Host = host;
     }
     // last, its own name first: a cut before leaves it for the next look, which judges the files
@@ -179,6 +181,8 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
         movedByLooks.clear();
     } else {
         finishedRestore << std::exchange(movedByLooks, {});
+        // the interrupted run named them; the confirmation that ends it names them again
+        if (!mark.Absent.isEmpty()) finishedAbsent = {mark.BackupName, mark.Absent};
     }
     return DeleteUnitFile(session, RestoreMarkPath(prefix, !mark.Moving)) ? TRestoreSettle::Clear
                                                                           : TRestoreSettle::NoAnswer;
@@ -212,6 +216,8 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
 }
 
 QStringList TakeFinishedRestore() { return std::exchange(finishedRestore, {}); }
+
+TFinishedRestoreAbsent TakeFinishedRestoreAbsent() { return std::exchange(finishedAbsent, {}); }
 
 void NoteRestoreWaitMessage(const QString &text) { waitMessage = text; }
 

@@ -47,6 +47,13 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area);
 // The files of a restore cut while they took their places that a settling put in place since
 // the last call: the window says so.
 QStringList TakeFinishedRestore();
+// The files of such a restore's groups its backup held no copy of, with the backup's name (empty
+// in an earlier version's mark): taken with the files above.
+struct TFinishedRestoreAbsent {
+    QString BackupName;
+    QStringList Files;
+};
+TFinishedRestoreAbsent TakeFinishedRestoreAbsent();
 // The message of a restore whose files wait on the unit for the next connection, while the user may
 // still have it open: the confirmation that they took their places replaces it.
 void NoteRestoreWaitMessage(const QString &text);

@@ -179,6 +179,18 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
            (o.Restored.isEmpty() ? QString() : absentFiles(o));
 }
 
+QString RestoreAbsentText(const QString &name, const QStringList &absent)
+{
+    if (absent.isEmpty()) return {};
+    if (name.isEmpty())
+        return FormatTexts(BackupFormText("RestoreAbsentFiles", "The backup holds no copy of %s. "
+                                                                "These files on the unit are as they were."),
+                           {joinedFiles(absent)});
+    return FormatTexts(BackupFormText("RestoreDoneAbsent", "\"%s\" was not restored whole: the backup holds no "
+                                                           "copy of %s. These files on the unit are as they were."),
+                       {name, joinedFiles(absent)});
+}
+
 QString RestoreSplitText(const TRestoreSplit &s)
 {
     QString text = FormatTexts(BackupFormText("SplitRestore", "A restore to %s that was cut off could not be finished "
@@ -190,17 +202,22 @@ QString RestoreSplitText(const TRestoreSplit &s)
     text += QLatin1Char(' ') + FormatTexts(BackupFormText("SplitNotRestored", "Not restored: %s. These are the "
                                                                              "unit's own files, not the backup's."),
                                            {joinedFiles(s.NotRestored)});
+    // the cut run named what its backup held no copy of: the notice that ends it names it again
+    const QString absent = s.Absent.isEmpty() ? QString() : QLatin1Char(' ') + RestoreAbsentText({}, s.Absent);
     if (s.BackupName.isEmpty())
         return text + QLatin1Char(' ') +
                BackupFormText("SplitBackupUnknown", "The backup they came from holds them whole: restore it again to "
-                                                    "put them all on the unit.");
+                                                    "put them all on the unit.") +
+               absent;
     if (s.Host.isEmpty())
         return text + QLatin1Char(' ') +
                FormatTexts(BackupFormText("SplitBackupHere", "The backup \"%s\" on this PC holds them whole, in %s: "
                                                              "restore it again to put them all on the unit."),
-                           {s.BackupName, s.BackupFolder});
+                           {s.BackupName, s.BackupFolder}) +
+               absent;
     return text + QLatin1Char(' ') +
            FormatTexts(BackupFormText("SplitBackupThere", "The backup \"%s\" on the PC %s holds them whole, in %s: "
                                                           "restore it again there to put them all on the unit."),
-                       {s.BackupName, s.Host, s.BackupFolder});
+                       {s.BackupName, s.Host, s.BackupFolder}) +
+           absent;
 }

@@ -35,11 +35,15 @@ struct TRestoreSplit {
     QString Host;                     // the PC the backup is on; empty: this one
     QStringList Restored;             // the backup's files on the unit now
     QStringList NotRestored;          // the unit's own files, not the backup's
+    QStringList Absent;               // files of its groups the backup holds no copy of
 };
 
 QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
 QString RestoreSplitText(const TRestoreSplit &split);
+// A restore's files its backup held no copy of, said again once a later connection finished it;
+// empty when there are none. name: the backup's (empty: not known).
+QString RestoreAbsentText(const QString &name, const QStringList &absent);
 
 // A text of the backup forms ("frmBackup" of the language table), or the English default.
 QString BackupFormText(const char *ident, const char *def = "");

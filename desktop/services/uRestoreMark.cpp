@@ -98,6 +98,10 @@ QByteArray markText(const TRestoreMark &mark)
         if (!mark.Files[i].Digest.isEmpty())
             text += QByteArray::number(i + 1) + '=' + mark.Files[i].Digest.toLatin1() + "\r\n";
     text += "[Backup]\r\nName=" + mark.BackupName.toUtf8() + "\r\nFolder=" + mark.BackupFolder.toUtf8() + "\r\n";
+    // a section an earlier version does not read; a name's blanks at an end kept as "%0020"
+    text += "[Absent]\r\nCount=" + QByteArray::number(mark.Absent.size()) + "\r\n";
+    for (qsizetype i = 0; i < mark.Absent.size(); ++i)
+        text += QByteArray::number(i + 1) + '=' + UnitNameIniText(mark.Absent[i]) + "\r\n";
     return text + "[End]\r\nWhole=1\r\n"; // last: a mark cut short lacks it
 }
 
@@ -137,6 +141,10 @@ TRestoreMark parseMark(const QString &pcPath)
     }
     mark.BackupName = value("backup", QStringLiteral("Name"));
     mark.BackupFolder = value("backup", QStringLiteral("Folder"));
+    const int absent = value("absent", QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= absent; ++i)
+        if (const QString name = UnitNameFromText(value("absent", QString::number(i)).toUtf8()); !name.isEmpty())
+            mark.Absent << name;
     mark.Whole = value("end", QStringLiteral("Whole")) == QStringLiteral("1") && counted && mark.Files.size() == count;
     return mark;
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TNavRAPIImpl;
 
@@ -27,6 +28,9 @@ struct TRestoreMark {
     // and in an earlier version's mark): named when a restore cannot be finished from the unit.
     QString BackupName = {};
     QString BackupFolder = {};
+    // Files of the restored groups the backup holds no copy of, as the restore named them: the
+    // confirmation of a restore finished later names them again.
+    QStringList Absent = {};
 };
 
 // This program's owner text.

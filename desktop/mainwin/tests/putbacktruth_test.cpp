@@ -6,6 +6,7 @@
 #include "cablecut_update_fixture.h"
 #include "otherlogin.h"
 
+#include <QProcess>
 #include <QSysInfo>
 
 #include <set>
@@ -45,6 +46,24 @@ class TDeclineFormat {
 
   private:
     QTimer timer;
+};
+
+// Another login while it lives: user folders and a temporary folder of its own below root.
+class TOtherLoginFolders {
+  public:
+    explicit TOtherLoginFolders(const QString &root)
+        : user(root + "/user"), ownTemp(qgetenv("TMPDIR"))
+    {
+        QDir().mkpath(root + "/tmp");
+        qputenv("TMPDIR", (root + "/tmp").toLocal8Bit());
+    }
+    ~TOtherLoginFolders() { qputenv("TMPDIR", ownTemp); }
+    TOtherLoginFolders(const TOtherLoginFolders &) = delete;
+    TOtherLoginFolders &operator=(const TOtherLoginFolders &) = delete;
+
+  private:
+    TPrivateUserFolders user;
+    QByteArray ownTemp;
 };
 
 // Where the put-back's calls are in a run without a cut: from the call after the format to the
@@ -136,6 +155,19 @@ class PutBackTruth : public CableCutUpdateWindow {
                ": they go back onto the unit when the program that kept them next finds it, run by the login that "
                "ran the update.";
     }
+    // A program shown on the unit, its device timer ticking until it has said what it says then.
+    TfrmMapDownloader &startProgram(TMessageCollector &messages)
+    {
+        TfrmMapDownloader &p = open({"eng", "WYV"});
+        p.resize(windowSize);
+        p.show();
+        const QDeadlineTimer deadline(120000);
+        do {
+            p.timConnectedTimer(nullptr);
+            messages.collectOpen(p);
+        } while ((!p.deviceConnected() || messages.seen.isEmpty()) && !deadline.hasExpired());
+        return p;
+    }
     // Every file on the unit now is as it began (its software's version.ini the new one or the old).
     void expectWholeWhereThere(const TFileSnapshot &before)
     {
@@ -214,7 +246,10 @@ TEST_F(PutBackTruth, WhatIsSaidIsWhatTheUnitHolds)
             TMessageCollector later;
             lookAgain(w);
             later.collectOpen(w);
-            EXPECT_FALSE(later.all().contains("not on the unit")) << later.all().toStdString();
+            // nothing was said to wait, and nothing came back: "all on the unit again" is untrue
+            EXPECT_EQ(later.all(), QString());
+            EXPECT_FALSE(QFileInfo::exists(note())) << "the copies of a unit found whole stay noted";
+            EXPECT_EQ(copiesLeft(), QStringList());
             EXPECT_TRUE(missingFrom(before, snapshot()).empty());
             expectWholeWhereThere(before);
             EXPECT_EQ(foldersMissing(), QStringList());
@@ -339,29 +374,9 @@ TEST_F(PutBackTruth, AnotherLoginsUpdateSaysWhereTheFilesWait)
                 EXPECT_TRUE(whole.contains(it.key())) << "a file the unit did not hold: " << it.key().toStdString();
             }
     };
-    // A program shown on the unit, its device timer ticking until it has said what it says then.
-    const auto startProgram = [this](TMessageCollector &messages) -> TfrmMapDownloader & {
-        TfrmMapDownloader &p = open({"eng", "WYV"});
-        p.resize(windowSize);
-        p.show();
-        const QDeadlineTimer deadline(120000);
-        do {
-            p.timConnectedTimer(nullptr);
-            messages.collectOpen(p);
-        } while ((!p.deviceConnected() || messages.seen.isEmpty()) && !deadline.hasExpired());
-        return p;
-    };
     window.reset(); // this login's program ends
     {
-        // the other login: user folders and a temporary folder of its own
-        TPrivateUserFolders otherUser(dir.filePath("other-login/user"));
-        const QByteArray ownTemp = qgetenv("TMPDIR");
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("other-login/tmp")));
-        qputenv("TMPDIR", dir.filePath("other-login/tmp").toLocal8Bit());
-        struct TTempBack {
-            QByteArray path;
-            ~TTempBack() { qputenv("TMPDIR", path); }
-        } tempBack{ownTemp};
+        TOtherLoginFolders otherLogin(dir.filePath("other-login"));
         TfrmMapDownloader *other = nullptr;
         {
             TMessageCollector found; // gone before the update: its answers would be no one's
@@ -387,6 +402,118 @@ TEST_F(PutBackTruth, AnotherLoginsUpdateSaysWhereTheFilesWait)
     EXPECT_FALSE(QFileInfo::exists(note()));
     EXPECT_EQ(copiesLeft(), QStringList());
     EXPECT_EQ(foldersMissing(), QStringList());
+}
+
+// Another login's update that fails, whatever its cause, says too where this login's files wait,
+// after its own cause; it changes none of the unit's files, and this login's program, started
+// again, puts them all back.
+TEST_F(PutBackTruth, AnotherLoginsFailedUpdateSaysWhereTheFilesWait)
+{
+    std::vector<std::string> calls;
+    TPutBackCalls at;
+    ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
+    // (no format is due for it: the unit has the new boot loader since this login's run)
+    enum class TEnd { Busy, NoRoom, Cut };
+    const struct {
+        const char *what;
+        TEnd end;
+        QString cause; // its failure's words before where the files wait
+    } rows[] = {
+        {"a third program restoring to the unit", TEnd::Busy,
+         "(the unit is busy: another program is putting files back on it now; nothing on it was changed)"},
+        {"no room on the unit", TEnd::NoRoom, "The unit was not updated."},
+        {"the cable pulled early in its run", TEnd::Cut, "The unit was not updated. Check that it is connected"},
+    };
+    // the restoring program as the mark's owner check sees it: a process of the program's name
+    const QString program = dir.filePath("third/Trailon_Desktop");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("third")));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", program));
+    QProcess third;
+    third.start(program, {"600"});
+    ASSERT_TRUE(third.waitForStarted());
+    struct TEndThird {
+        QProcess &p;
+        ~TEndThird() { p.kill(), p.waitForFinished(); }
+    } endThird{third};
+    const QString told = toldWhereTheyWait();
+    const QString markFile = unitRoot() + "/a/PutBackWaits.ini";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TfrmMapDownloader &w = fresh();
+        const TFileSnapshot before = snapshot();
+        ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
+        const std::set<QString> waiting = missingFrom(before, snapshot());
+        ASSERT_FALSE(waiting.empty()) << "files wait on the PC: the case is reached";
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        const QByteArray mark = getFile(markFile);
+        ASSERT_FALSE(mark.isEmpty());
+        const TFileSnapshot cut = snapshot();
+        window.reset(); // this login's program ends
+        {
+            QDir(dir.filePath("other-login")).removeRecursively(); // each row's login starts afresh
+            TOtherLoginFolders otherLogin(dir.filePath("other-login"));
+            TfrmMapDownloader *other = nullptr;
+            {
+                TMessageCollector found;
+                other = &startProgram(found);
+                EXPECT_EQ(found.all(), told);
+            }
+            QString said;
+            const QString restoreMark = unitRoot() + "/a/RestoreSending.ini";
+            {
+                if (row.end == TEnd::Busy) {
+                    putFile(restoreMark, "[Restore]\r\nOwner=" + QSysInfo::machineHostName().toUtf8() + "|" +
+                                             QByteArray::number(third.processId()) + "|Trailon_Desktop\r\nStarted=" +
+                                             QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() +
+                                             "\r\nFiles=1\r\n[Files]\r\n1=Recent.dat,10\r\n[End]\r\nWhole=1\r\n");
+                } else if (row.end == TEnd::NoRoom) {
+                    qint64 used = 0; // the unit's memory as its files fill it
+                    for (auto it = cut.begin(); it != cut.end(); ++it)
+                        if (it.key().startsWith("A:/")) used += it.value().size();
+                    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(used + 2000)));
+                } else
+                    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, 12, 0));
+                TMessageCollector messages;
+                other->MenuItem("mUpdateSoftwareonDevice")->trigger();
+                messages.collectOpen(*other);
+                stopCounting();
+                said = messages.all();
+                ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(unit.memoryBytes)));
+                ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+                if (row.end == TEnd::Busy) {
+                    ASSERT_TRUE(QFile::remove(restoreMark)) << "the third program's to remove";
+                }
+            }
+            EXPECT_FALSE(said.contains(updated())) << said.toStdString();
+            const qsizetype failAt = said.indexOf("fail: ");
+            ASSERT_GE(failAt, 0) << said.toStdString();
+            const QString reasons = said.mid(failAt + 6).section(" | ", 0, 0);
+            EXPECT_TRUE(reasons.contains(row.cause)) << reasons.toStdString();
+            EXPECT_TRUE(reasons.endsWith("\n\n" + told)) << reasons.toStdString();
+            EXPECT_LT(reasons.indexOf(row.cause), reasons.indexOf(told)) << "the cause first";
+            // none of the unit's files changed, the mark of the files that wait kept (what the cut
+            // put-back left under temporary names goes when a program finds the unit)
+            const TFileSnapshot now = snapshot();
+            for (auto it = cut.begin(); it != cut.end(); ++it)
+                if (it.key().startsWith("A:/") && it.key() != "A:/version.ini" && !it.key().endsWith(".rst") &&
+                    !it.key().startsWith("A:/Restore")) {
+                    EXPECT_TRUE(now.contains(it.key()) && now.value(it.key()) == it.value()) << it.key().toStdString();
+                }
+            for (const QString &gone : waiting) EXPECT_FALSE(now.contains("A:/" + QString(gone).replace('\\', '/')));
+            EXPECT_EQ(getFile(markFile), mark);
+            window.reset();
+        }
+        TMessageCollector later;
+        startProgram(later);
+        EXPECT_EQ(later.all(), kAllBack);
+        EXPECT_TRUE(missingFrom(before, snapshot()).empty());
+        expectWholeWhereThere(before);
+        EXPECT_FALSE(QFileInfo::exists(markFile)) << "the mark stays once all are back";
+        EXPECT_EQ(copiesLeft(), QStringList());
+        EXPECT_EQ(foldersMissing(), QStringList());
+        window.reset();
+        if (HasFailure()) return;
+    }
 }
 
 } // namespace
