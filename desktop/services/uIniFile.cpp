@@ -5,20 +5,63 @@
 #include "uAnsi.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+namespace {
+
+// The main window reads the same few files (the map CD's catalogue, the lists fetched from the
+// unit) again at every refresh, and splitting them into lines costs far more than reading them.
+// A file's lines are kept with the bytes they came from and used again while the bytes read
+// now are the same: any rewrite, whatever its time stamp, is split anew.
+struct TSplitFile {
+    QByteArray bytes;
+    QStringList lines;
+    QString eol;
+};
+
+constexpr int kSplitFilesKept = 64;
+constexpr qsizetype kSplitBytesKept = 1 << 20; // larger files are split at every read
+
+QMutex splitGuard;
+
+QHash<QString, TSplitFile> &splitFiles()
+{
+    static QHash<QString, TSplitFile> files;
+    return files;
+}
+
+} // namespace
 
 TIniFile::TIniFile(QString name) : fileName(std::move(name))
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = AnsiToString(f.readAll());
+    const QByteArray bytes = f.readAll();
+    {
+        const QMutexLocker lock(&splitGuard);
+        const auto kept = splitFiles().constFind(fileName);
+        if (kept != splitFiles().cend() && kept->bytes == bytes) {
+            lines = kept->lines;
+            eol = kept->eol;
+            return;
+        }
+    }
+    const QString text = AnsiToString(bytes);
     if (!text.contains(QLatin1String("\r\n")) && text.contains(QLatin1Char('\n')))
         eol = QStringLiteral("\n");
     lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    if (bytes.size() > kSplitBytesKept)
+        return;
+    const QMutexLocker lock(&splitGuard);
+    if (splitFiles().size() >= kSplitFilesKept && !splitFiles().contains(fileName))
+        splitFiles().clear();
+    splitFiles().insert(fileName, {bytes, lines, eol});
 }
 
 int TIniFile::findSection(const QString &section) const

@@ -13,6 +13,7 @@
 #include "uTransferError.h"
 #include "uUnitAnswer.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -282,6 +283,22 @@ class CableCutWindow : public MapCDWindow {
         ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
     }
     void stopCounting() { QFile::remove(unitRoot() + "/" + kUnitCallCounter); }
+    // KX_CUT_LOG=FILE appends each pull's messages and a digest of the files after it, without
+    // this run's temporary folder: two builds' logs compare line by line.
+    void logCut(const QString &line, const TFileSnapshot &files) const
+    {
+        const QString log = qEnvironmentVariable("KX_CUT_LOG");
+        if (log.isEmpty()) return;
+        const QByteArray tmp = dir.path().toUtf8();
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            h.addData(it.key().toUtf8().replace(tmp, "<dir>") + '\0');
+            h.addData(QByteArray(it.value()).replace(tmp, "<dir>") + '\0');
+        }
+        QFile out(log);
+        if (out.open(QIODevice::Append))
+            out.write(QByteArray(line.toUtf8()).replace(tmp, "<dir>").replace('\n', "\\n") + " files " + h.result().toHex() + '\n');
+    }
     // The unit's drives as they are now become what every later run starts from (a zone
     // installed by the window, to be deleted).
     void keepUnitAsLayOut()
@@ -418,6 +435,7 @@ class CableCutWindow : public MapCDWindow {
         dry.calls = unitCalls(units.toStdString(), 0);
         stopCounting();
         dry.after = snapshot();
+        logCut(QStringLiteral("%1 dry run, %2 calls: %3").arg(op.name).arg(dry.calls.size()).arg(dry.messages), dry.after);
         ASSERT_NE(dry.after, dry.before) << "the operation wrote nothing";
         ASSERT_FALSE(dry.calls.empty());
         // KX_CUT_CALLS=1 prints the dry run's calls and each pulled run's messages
@@ -479,6 +497,7 @@ class CableCutWindow : public MapCDWindow {
         if (pull == TPull::Cut) seeUnitAgain(w);
         else lookAgain(w);
         const TFileSnapshot again = snapshot();
+        logCut(QStringLiteral("%1 cut %2: %3").arg(op.name).arg(cut).arg(messages.all()), again);
         // done: the work stands once what the pull left behind is cleared
         if (again != after) {
             EXPECT_FALSE(messages.all().contains(op.success))
@@ -502,6 +521,7 @@ class CableCutWindow : public MapCDWindow {
         op.run(w);
         rerun.collectOpen(w);
         const TFileSnapshot finished = snapshot();
+        logCut(QStringLiteral("%1 cut %2 run again: %3").arg(op.name).arg(cut).arg(rerun.all()), finished);
         EXPECT_EQ(NeitherOldNorNew(finished, after, after).join(", ").toStdString(), "")
             << "run again it does not finish: " << rerun.all().toStdString();
         EXPECT_EQ(finished.keys(), after.keys()) << "run again it does not finish: " << rerun.all().toStdString();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +89,87 @@ TEST_F(IniFile, TextIsWindows1252BothWays)
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(read(path), QByteArray("[Config]\r\nLastSD=Karte \x80 \x93x\x94 \xe9\r\nName=Preis: 5 \x80 \x96 Stra\xdf" "e\r\n"));
     EXPECT_EQ(TIniFile(path).ReadString("Config", "Name", ""), QString::fromUtf8("Preis: 5 € – Straße"));
+}
+
+// The lines a file holds, split here apart from the reader: what every read must see.
+QStringList LinesOf(const QByteArray &bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << QString::fromLatin1(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A file read again at once after each way a program or a user rewrites it: the same size
+// within the same instant, through a replacing save, emptied, removed, and edited by the
+// reader itself. Every read sees the bytes on disk at that moment, never an earlier read's.
+TEST_F(IniFile, EveryRewriteIsReadAsItIsNow)
+{
+    const QString path = dir.filePath("test.ini"); // where write() puts its bytes
+    const struct {
+        const char *how;
+        std::function<void()> rewrite;
+        QByteArray expected; // the bytes on disk after it
+    } steps[] = {
+        {"first written", [&] { write("[Unit]\r\nVersion=3.50.1000\r\nName=Wyv 340\r\n"); }, "[Unit]\r\nVersion=3.50.1000\r\nName=Wyv 340\r\n"},
+        {"same size, in place", [&] { write("[Unit]\r\nVersion=3.55.0000\r\nName=Wyv 340\r\n"); }, "[Unit]\r\nVersion=3.55.0000\r\nName=Wyv 340\r\n"},
+        {"same bytes again", [&] { write("[Unit]\r\nVersion=3.55.0000\r\nName=Wyv 340\r\n"); }, "[Unit]\r\nVersion=3.55.0000\r\nName=Wyv 340\r\n"},
+        {"edited by a reader and saved",
+         [&] {
+             TIniFile ini(path);
+             ini.WriteString("Unit", "Name", "Wyv 320");
+             ini.WriteString("Card", "Total", "1024");
+             ASSERT_TRUE(ini.UpdateFile());
+         },
+         "[Unit]\r\nVersion=3.55.0000\r\nName=Wyv 320\r\n[Card]\r\nTotal=1024\r\n"},
+        {"line ends changed only", [&] { write("[Unit]\nVersion=3.55.0000\nName=Wyv 320\n[Card]\nTotal=1024\n"); }, "[Unit]\nVersion=3.55.0000\nName=Wyv 320\n[Card]\nTotal=1024\n"},
+        {"emptied", [&] { write(""); }, ""},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, ""},
+        {"written anew", [&] { write("[Card]\r\nTotal=2048\r\n"); }, "[Card]\r\nTotal=2048\r\n"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.how);
+        step.rewrite();
+        ASSERT_EQ(read(path), step.expected);
+        const QStringList lines = LinesOf(step.expected);
+        for (int pass = 0; pass < 2; ++pass) {
+            const TIniFile ini(path);
+            QStringList sections;
+            for (const QString &line : lines)
+                if (line.startsWith('['))
+                    sections << line.mid(1, line.size() - 2);
+            EXPECT_EQ(ini.ReadSections(), sections);
+            QString section;
+            for (const QString &line : lines) {
+                if (line.startsWith('[')) {
+                    section = line.mid(1, line.size() - 2);
+                    continue;
+                }
+                const qsizetype eq = line.indexOf('=');
+                EXPECT_EQ(ini.ReadString(section, line.left(eq), "(none)"), line.mid(eq + 1)) << line.toStdString();
+            }
+            if (!step.expected.isEmpty()) {
+                // a reader's unsaved edit stays its own
+                TIniFile edited(path);
+                edited.WriteString("Unit", "Version", "unsaved");
+                EXPECT_NE(TIniFile(path).ReadString("Unit", "Version", ""), "unsaved");
+            }
+            // written back unchanged, the file keeps its bytes and its line ends
+            if (!step.expected.isEmpty() && pass == 1) {
+                ASSERT_TRUE(ini.UpdateFile());
+                EXPECT_EQ(read(path), step.expected);
+            }
+        }
+    }
 }
 
 } // namespace
