@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,8 +65,13 @@ void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt199
         }
         ASSERT_EQ(accepted, expected) << what << " at " << at;
         at += taken;
-        const std::vector<int64_t> ours = GPPARSE_SNAPSHOT(::), reference = GPPARSE_SNAPSHOT(gpref::);
-        ASSERT_EQ(ours, reference) << what << " at " << at;
+        int64_t ours[GPPARSE_FLAT_SIZE], reference[GPPARSE_FLAT_SIZE];
+        GPPARSE_FLAT(::, ours);
+        GPPARSE_FLAT(gpref::, reference);
+        if (std::memcmp(ours, reference, sizeof ours) != 0) {
+            const std::vector<int64_t> oursListed = GPPARSE_SNAPSHOT(::), referenceListed = GPPARSE_SNAPSHOT(gpref::);
+            ASSERT_EQ(oursListed, referenceListed) << what << " at " << at;
+        }
     }
 }
 

@@ -268,11 +268,10 @@ inline std::vector<int> turnTypes(const mapgen::RoadMap &m, int arrival, int dep
 
 // The cheapest and dearest cost of the turn from `arrival` into `departure` at `node` over the
 // types the unit may give it; nothing at a node of two segments.
-inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int arrival, int departure, int node,
-                                                   const uint8_t opts[9])
+// `segments`: how many segment ends meet at `node` (a loop counts twice).
+inline std::pair<uint32_t, uint32_t> turnCostRangeAt(const mapgen::RoadMap &m, int arrival, int departure, int node,
+                                                     size_t segments, const uint8_t opts[9])
 {
-    int segments = 0;
-    for (const auto &x : m.segments) segments += (x.end1 == node) + (x.end2 == node);
     if (segments <= 2) return {0, 0};
     const auto &a = m.segments[static_cast<size_t>(arrival)], &d = m.segments[static_cast<size_t>(departure)];
     uint32_t lo = UINT32_MAX, hi = 0;
@@ -283,16 +282,29 @@ inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int
     return {lo, hi};
 }
 
+inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int arrival, int departure, int node,
+                                                   const uint8_t opts[9])
+{
+    size_t segments = 0;
+    for (const auto &x : m.segments) segments += (x.end1 == node) + (x.end2 == node);
+    return turnCostRangeAt(m, arrival, departure, node, segments, opts);
+}
+
 // The cheapest cost with turn costs (each at its cheapest type): a Dijkstra over (segment,
 // node reached) states, for the same maps as `cheapest`.
 inline uint64_t cheapestWithTurns(const mapgen::RoadMap &m, const Place &from, const Place &to, const uint8_t opts[9])
 {
     const size_t n = m.segments.size();
+    // Each segment under each of its ends (a loop twice): the ends meeting at a node are its
+    // list's length, counted once here rather than over the whole map at every turn.
     std::vector<std::vector<int>> at(m.nodes.size());
     for (size_t i = 0; i < n; ++i) {
         at[static_cast<size_t>(m.segments[i].end1)].push_back(static_cast<int>(i));
         if (m.segments[i].end2 >= 0) at[static_cast<size_t>(m.segments[i].end2)].push_back(static_cast<int>(i));
     }
+    auto turnRange = [&](int arrival, int departure, int node, const uint8_t *options) {
+        return turnCostRangeAt(m, arrival, departure, node, at[static_cast<size_t>(node)].size(), options);
+    };
     // State 2i: segment i driven to its first node; 2i+1: to its second.
     std::vector<uint64_t> dist(2 * n, UINT64_MAX);
     using Item = std::pair<uint64_t, size_t>;
@@ -319,7 +331,7 @@ inline uint64_t cheapestWithTurns(const mapgen::RoadMap &m, const Place &from, c
         if (s != to.segment && (node == end.end1 || node == end.end2)) {
             bool throughFirst = node == end.end1;
             if (bothEnd || mayTravel(end, throughFirst))
-                best = std::min(best, d + turnCostRange(m, s, to.segment, node, opts).first +
+                best = std::min(best, d + turnRange(s, to.segment, node, opts).first +
                                           cost(throughFirst ? to.toEnd1 : to.toEnd2, factor(end, opts)));
         }
         for (int t : at[static_cast<size_t>(node)]) {
@@ -328,7 +340,7 @@ inline uint64_t cheapestWithTurns(const mapgen::RoadMap &m, const Place &from, c
             bool toEnd2 = next.end1 == node;
             if (!mayTravel(next, toEnd2)) continue;
             reach(2 * static_cast<size_t>(t) + (toEnd2 ? 1 : 0),
-                  d + turnCostRange(m, s, t, node, opts).first + cost(next.length, factor(next, opts)));
+                  d + turnRange(s, t, node, opts).first + cost(next.length, factor(next, opts)));
         }
     }
     return best;
