@@ -31,6 +31,7 @@ Vertex3D g_verts[2][DI3D_CLIP_POINTS];
 int32_t g_uv[2][DI3D_CLIP_POINTS * 2];
 Polygon3D g_result3D;
 int32_t g_discards;
+int64_t g_values[DI3D_CLIP_POINTS]; // of the points against the plane being cut
 
 FW_RESET([] { g_discards = 0; }, FWRESET_GUIDANCE);
 
@@ -68,13 +69,23 @@ int32_t towards(int32_t from, int32_t to, int64_t t)
 
 bool inRect(const Rect &r, int64_t x, int64_t y) { return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top; }
 
-// One plane's cut of a ground ring; -1 when the limit is reached.
-int cutRing(const WorldPoint *in, int n, WorldPoint *out, int room, int plane)
+// One plane's cut of a ground ring; -1 when the limit is reached. A ring wholly on the inner
+// side, with room for it, comes out as it went in: *kept is set and nothing is written. Each
+// point's value is worked out once, not once for each of its two edges.
+int cutRing(const WorldPoint *in, int n, WorldPoint *out, int room, int plane, bool *kept)
 {
+    bool allIn = n > 2 && n < room;
+    for (int i = 0; i < n; i++) {
+        g_values[i] = groundValue(plane, in[i].x, in[i].y);
+        allIn = allIn && g_values[i] > 0;
+    }
+    *kept = allIn;
+    if (allIn) return n;
     int w = 0;
     for (int i = 0; i < n; i++) {
-        const WorldPoint &p = in[i], &q = in[(i + 1) % n];
-        int64_t o = groundValue(plane, p.x, p.y), u = groundValue(plane, q.x, q.y);
+        const int j = i + 1 < n ? i + 1 : 0;
+        const WorldPoint &p = in[i], &q = in[j];
+        const int64_t o = g_values[i], u = g_values[j];
         if (o > 0) {
             if (w >= room - 1) return -1;
             out[w++] = p;
@@ -100,7 +111,9 @@ WorldPoint *cutRingAll(const WorldPoint *src, int *count, WorldPoint *a, WorldPo
     const WorldPoint *cur = src;
     WorldPoint *out = a;
     for (int i = 0; i < 8 && list->planes[i] != DI3D_END; i++) {
-        *count = cutRing(cur, *count, out, room, list->planes[i]);
+        bool kept = false;
+        *count = cutRing(cur, *count, out, room, list->planes[i], &kept);
+        if (kept) continue;
         if (*count <= 2) {
             if (*count >= 0) *count = 0;
             return nullptr;
@@ -378,8 +391,17 @@ int di3Dengi_clipPointArray(const WorldPoint *in, int count, WorldPoint *out, in
 
 namespace {
 
-int cut3D(const Vertex3D *in, const int32_t *inUV, int n, Vertex3D *out, int32_t *outUV, int room, int plane)
+// As cutRing, for a polygon in space and its texture coordinates.
+int cut3D(const Vertex3D *in, const int32_t *inUV, int n, Vertex3D *out, int32_t *outUV, int room, int plane,
+          bool *kept)
 {
+    bool allIn = n > 2 && n < room;
+    for (int i = 0; i < n; i++) {
+        g_values[i] = spaceValue(plane, in[i].x, in[i].y, in[i].z);
+        allIn = allIn && g_values[i] > 0;
+    }
+    *kept = allIn;
+    if (allIn) return n;
     int w = 0;
     auto emit = [&](const Vertex3D &v, const int32_t *uv) {
         out[w] = v;
@@ -390,9 +412,9 @@ int cut3D(const Vertex3D *in, const int32_t *inUV, int n, Vertex3D *out, int32_t
         w++;
     };
     for (int i = 0; i < n; i++) {
-        int j = (i + 1) % n;
+        const int j = i + 1 < n ? i + 1 : 0;
         const Vertex3D &p = in[i], &q = in[j];
-        int64_t o = spaceValue(plane, p.x, p.y, p.z), u = spaceValue(plane, q.x, q.y, q.z);
+        const int64_t o = g_values[i], u = g_values[j];
         auto cross = [&](const Vertex3D &a, const Vertex3D &b, int ia, int ib, int64_t t) {
             int32_t uv[2] = {0, 0};
             if (inUV) {
@@ -431,7 +453,9 @@ Polygon3D *di3Dengi_clipPolygon3D(Polygon3D *poly, const ClipPlaneList *list)
     const int32_t *curUV = textured ? poly->uv : nullptr;
     int n = poly->count, buf = 0;
     for (int i = 0; list != nullptr && i < 8 && list->planes[i] != DI3D_END; i++) {
-        n = cut3D(cur, curUV, n, g_verts[buf], textured ? g_uv[buf] : nullptr, DI3D_CLIP_POINTS, list->planes[i]);
+        bool kept = false;
+        n = cut3D(cur, curUV, n, g_verts[buf], textured ? g_uv[buf] : nullptr, DI3D_CLIP_POINTS, list->planes[i], &kept);
+        if (kept) continue;
         if (n < 0) {
             g_discards++;
             ENLOG_WARN_LIMIT(LOG_CH_DISPLAY, 10, "warning: discard clipped 3d poly m=%d", DI3D_CLIP_POINTS);

@@ -103,10 +103,11 @@ void graph_fillConvexPolygonAA(int count, const PolyVertex *v, int colour)
     for (int i = 0; i < count; i++) {
         if (v[i].y < low) low = v[i].y;
         if (v[i].y > high) high = v[i].y;
-        const PolyVertex &p = v[wrap(i - 1, count)], &c = v[i], &n = v[wrap(i + 1, count)];
-        int64_t cross = static_cast<int64_t>(n.y - c.y) * ((c.x >> 9) - (p.x >> 9)) -
-                        static_cast<int64_t>((n.x >> 9) - (c.x >> 9)) * (c.y - p.y);
-        if (winding == 0) winding = cross;
+        // The first corner that turns gives the winding; the rest need no cross product.
+        if (winding != 0) continue;
+        const PolyVertex &p = v[i == 0 ? count - 1 : i - 1], &c = v[i], &n = v[i + 1 < count ? i + 1 : 0];
+        winding = static_cast<int64_t>(n.y - c.y) * ((c.x >> 9) - (p.x >> 9)) -
+                  static_cast<int64_t>((n.x >> 9) - (c.x >> 9)) * (c.y - p.y);
     }
     if (high < clip.bottom || low > clip.top) return;
     const int bottom = low > clip.bottom ? low : clip.bottom, top = high < clip.top ? high : clip.top;
@@ -114,7 +115,7 @@ void graph_fillConvexPolygonAA(int count, const PolyVertex *v, int colour)
     for (int y = bottom; y <= top; y++)
         if (-y >= 0 && -y < GRAPH_SPAN_ROWS) graph_spans[-y] = {INT16_MAX, INT16_MIN};
     for (int i = 0; i < count; i++) {
-        const PolyVertex &a = v[i], &b = v[wrap(i + 1, count)];
+        const PolyVertex &a = v[i], &b = v[i + 1 < count ? i + 1 : 0];
         const int dy = b.y - a.y;
         if (dy == 0) continue;
         const int kind = (dy < 0 && winding < 0) || (dy > 0 && winding >= 0) ? 2 : 1;
@@ -547,10 +548,19 @@ static void drawEdgeAA(int x0, int y0, int x1, int y1, int kind, int colour)
         if (y < clip.bottom || y > clip.top || -y < 0 || -y >= GRAPH_SPAN_ROWS) return;
         (left ? graph_spans[-y].left : graph_spans[-y].right) = static_cast<int16_t>(x);
     };
+    static const int kStep[5][2] = {{0, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    const int stepX = kStep[direction][0], stepY = kStep[direction][1];
+    // The colour is expanded once per edge, and an edge whose fringe lies inside the clip needs
+    // no test per pixel: the fills of the 3D view draw thousands of these edges a frame.
+    const GraphExpandedColour expanded = graph_expandColour(colour);
+    const bool inside = graph_boxInClip(std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
+                                        std::max(y0, y1) + 1);
+    const bool lanes565 = inside && graph_context.depth == 16;
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(colour));
     auto fringe = [&](int x, int y, int weight) {
-        static const int kStep[5][2] = {{0, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}};
-        x += kStep[direction][0], y += kStep[direction][1];
-        if (graph_inClip(x, y)) graph_blendPixelUnclipped(x, y, colour, weight >> 1);
+        x += stepX, y += stepY;
+        if (lanes565) graph_blendLanes565(graph_address16(x, y), lanes, weight >> 1);
+        else if (inside || graph_inClip(x, y)) graph_blendExpanded(x, y, expanded, weight >> 1);
     };
     if (adx < ady) {
         const int sy = dy < 0 ? -1 : 1;

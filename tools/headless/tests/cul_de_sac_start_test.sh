@@ -22,7 +22,7 @@ still-none|none|0|LEFT: RUE PRINCIPALE
 drove-in|270|1|U-TURN'
 while IFS='|' read -r name course driven words; do
   fresh_unit
-  "$osmimport" "$work/card.osm" "$work/unit/b/korvex" >"$work/import.log"
+  import_card "$work/card.osm"
   PYTHONPATH="$here" python3 - "$work/$name.nmea" "$course" "$driven" <<'PY'
 import sys, destfiles as d
 path, course, driven = sys.argv[1], sys.argv[2], sys.argv[3] == '1'

@@ -21,7 +21,7 @@ ring_osm "$work/ring.osm"
 unit() {
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
-  "$osmimport" "$work/ring.osm" "$work/unit/b/korvex" >"$work/import.log"
+  import_card "$work/ring.osm"
   printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\n' \
     >"$work/unit/a/config.ini"
   PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], $2, $3)" "$work/$1.nmea"

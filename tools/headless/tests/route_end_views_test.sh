@@ -82,7 +82,7 @@ while read -r from stop to avoid km unit; do
   case="$from${stop/-/}$to$avoid"
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
-  "$osmimport" "$work/card.osm" "$work/unit/b/korvex" >"$work/import.log"
+  import_card "$work/card.osm"
   printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\n[Display]\r\nNavTogglePos=1\r\n[Route]\r\nAvoidTolls=%s\r\n' \
     "$avoid" >"$work/unit/a/config.ini"
   read -r lon lat <<<"${at[$from]}"

@@ -17,7 +17,7 @@ junction_osm "$work/turn.osm" '<tag k="name" v="Rue du Milieu"/>' '<tag k="name"
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3950, 43.7000)" "$work/fix.nmea"
 unit() {
   fresh_unit
-  "$osmimport" "$work/turn.osm" "$work/unit/b/korvex" >"$work/import.log"
+  import_card "$work/turn.osm"
 }
 run() { # name; keys on stdin
   cat >"$work/$1.keys"

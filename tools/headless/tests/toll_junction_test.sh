@@ -21,7 +21,7 @@ PYTHONPATH="$(dirname "$0")" python3 -c \
 run() { # name destination-lon (its latitude is the road's)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
-  "$osmimport" "$work/toll.osm" "$work/unit/b/korvex" >"$work/import.log"
+  import_card "$work/toll.osm"
   printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\n' \
     >"$work/unit/a/config.ini"
   # The legal notice; Setup, Preferences, the second routing page: Avoid Tolls on, Save; Map.

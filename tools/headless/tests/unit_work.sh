@@ -20,6 +20,23 @@ fresh_unit() {
   printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
     >"$work/unit/a/config.ini"
 }
+# import_card OSM: the card of $work/unit, a copy of the demo unit's just made, replaced by the
+# demo card with the extract OSM imported by $osmimport (its log in $work/import.log). The import
+# is made once for each extract's content and copied after: a script's cases import the same
+# extract again and again.
+import_card() {
+  local key
+  key=$(cksum <"$1")
+  key=$work/card-${key// /-}
+  if [[ ! -d $key ]]; then
+    rm -rf "$key.part"
+    cp -r "$demo/b" "$key.part"
+    "$osmimport" "$1" "$key.part/korvex" >"$work/import.log"
+    mv "$key.part" "$key"
+  fi
+  rm -rf "$work/unit/b"
+  cp -r "$key" "$work/unit/b"
+}
 # wizard_country_keys N: the demo unit copied into $work/unit, language and tutorial pages off, and
 # $work/keys begun with the keys to the wizard's options of the Nth country of its list (the
 # legal notice accepted, Go To, Address or Place, down N-1 times, Enter at 11400 ms).

@@ -339,4 +339,70 @@ TEST_F(Clip3DTest, RaisedPolygonsCarryTextureCoordinates)
     EXPECT_EQ(di3Dengi_clipPolygon3D(&p, &DI3D_SOLID_PLANES), nullptr);
 }
 
+// A ring inside every plane comes out point for point as it went in (the cut skips a plane
+// that keeps it whole), on the ground and raised with its texture coordinates, from a triangle
+// up to the clipper's room; one crossing a plane is still cut.
+TEST_F(Clip3DTest, RingsInsideEveryPlaneComeOutAsTheyWentIn)
+{
+    const Rect &f = cam().footprintBoundsRel;
+    const int32_t cx = (f.left + f.right) / 2, cy = (f.bottom + f.top) / 2, r = (f.top - f.bottom) / 8;
+    const Camera3D &c = cam();
+    const int32_t z0 = -c.cameraZ, z1 = -c.cameraZ + 20;
+    struct Case {
+        const char *name;
+        int points;
+        int32_t radius;
+        bool inside;
+    } cases[] = {
+        {"triangle", 3, r, true},
+        {"octagon", 8, r, true},
+        {"ring at the room's limit less one", DI3D_CLIP_POINTS - 1, r, true},
+        {"ring across the footprint", 12, 6 * (f.top - f.bottom), false},
+    };
+    for (const Case &k : cases) {
+        std::vector<WorldPoint> ring;
+        std::vector<Vertex3D> raised;
+        std::vector<int32_t> uv;
+        for (int i = 0; i < k.points; i++) {
+            const double a = -2 * kPi * i / k.points;
+            const WorldPoint p = {cx + int32_t(k.radius * std::cos(a)), cy + int32_t(k.radius * std::sin(a))};
+            ring.push_back(p);
+            // Raised, a little ahead of the camera (the solid planes end not far beyond it).
+            raised.push_back({int32_t(150 * std::cos(a)), 350 + int32_t(150 * std::sin(a)), i % 2 ? z1 : z0});
+            uv.push_back(i * 4096);
+            uv.push_back((i % 2) * 32 * 4096);
+        }
+        DisplayPolygon poly{};
+        poly.points = ring.data();
+        poly.count = int16_t(k.points);
+        DisplayPolygon *flat = di3Dengi_clipPolygon2D(&poly, &footprint());
+        ASSERT_NE(flat, nullptr) << k.name;
+        Polygon3D p3{};
+        p3.kind = 2;
+        p3.count = int16_t(k.points);
+        p3.vertices = raised.data();
+        p3.uv = uv.data();
+        Polygon3D *up = di3Dengi_clipPolygon3D(&p3, &DI3D_SOLID_PLANES);
+        if (!k.inside) {
+            EXPECT_NE(flat->count, k.points) << k.name << ": a ring across the footprint left uncut";
+            continue;
+        }
+        ASSERT_EQ(flat->count, k.points) << k.name;
+        EXPECT_EQ(flat->holeCount, 0) << k.name;
+        for (int i = 0; i < k.points; i++) {
+            EXPECT_EQ(flat->points[i].x, ring[i].x) << k.name << " point " << i;
+            EXPECT_EQ(flat->points[i].y, ring[i].y) << k.name << " point " << i;
+        }
+        ASSERT_NE(up, nullptr) << k.name;
+        ASSERT_EQ(up->count, k.points) << k.name;
+        for (int i = 0; i < k.points; i++) {
+            EXPECT_EQ(up->vertices[i].x, raised[i].x) << k.name << " vertex " << i;
+            EXPECT_EQ(up->vertices[i].y, raised[i].y) << k.name << " vertex " << i;
+            EXPECT_EQ(up->vertices[i].z, raised[i].z) << k.name << " vertex " << i;
+            EXPECT_EQ(up->uv[2 * i], uv[2 * i]) << k.name << " u " << i;
+            EXPECT_EQ(up->uv[2 * i + 1], uv[2 * i + 1]) << k.name << " v " << i;
+        }
+    }
+}
+
 } // namespace

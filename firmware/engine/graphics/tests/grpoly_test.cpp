@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -353,6 +354,77 @@ TEST(PolygonFill, SceneIsPixelForPixelAsBefore)
 {
     EXPECT_EQ(polygonSceneHash(16), 0x9075de5aa8ab751bull);
     EXPECT_EQ(polygonSceneHash(8), 0x2b1a0d7d3e85d41bull);
+}
+
+} // namespace
+
+namespace {
+
+// Random convex polygons (corners on an ellipse at sorted angles, x with a sub-pixel part),
+// filled anti-aliased over a grey ramp so that every fringe pixel blends with something.
+int rampAt(int x, int y, int depth) { return depth == 8 ? (x * 7 - y) & 0xFF : static_cast<uint16_t>(x * 411 - y * 97); }
+
+void convexAAScene(TestSurface &s, int depth, unsigned seed)
+{
+    for (int y = 0; y > -s.height(); y--)
+        for (int x = 0; x < s.width(); x++) s.set(x, y, static_cast<uint16_t>(rampAt(x, y, depth)));
+    std::mt19937 rng(seed);
+    auto rnd = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    for (int i = 0; i < 60; i++) {
+        const int n = rnd(3, 9), cx = rnd(10, 150), cy = -rnd(10, 110), rx = rnd(2, 60), ry = rnd(2, 60);
+        std::vector<double> angles;
+        for (int k = 0; k < n; k++) angles.push_back(rnd(0, 35999) / 36000.0 * 2 * 3.14159265358979);
+        std::sort(angles.begin(), angles.end());
+        if (i % 2) std::reverse(angles.begin(), angles.end()); // both windings
+        std::vector<PolyVertex> v;
+        for (double a : angles)
+            v.push_back({(cx << 9) + static_cast<int32_t>(std::lround(rx * 512 * std::cos(a))),
+                         cy + static_cast<int32_t>(std::lround(ry * std::sin(a)))});
+        graph_fillConvexPolygonAA(n, v.data(), depth == 8 ? rnd(0, 255) : rnd(0, 0xFFFF));
+    }
+}
+
+// The convex anti-aliased fill takes a quicker path for an edge whose fringe lies inside the
+// clip. Drawn once with the whole surface as the clip and once with clips that cut through
+// the polygons, the pixels each cut clip keeps are the same, and nothing is written outside it.
+TEST(PolygonFill, ConvexAAInsideAndCutClipsDrawTheSamePixels)
+{
+    graph_buildPalette565();
+    const Rect cuts[] = {{40, -80, 120, -30}, {0, -119, 159, -60}, {75, -119, 76, 0}, {1, -118, 158, -1}};
+    for (int depth : {8, 16})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            TestSurface whole(160, 120, depth);
+            convexAAScene(whole, depth, seed);
+            for (const Rect &cut : cuts) {
+                TestSurface s(160, 120, depth);
+                graph_setClipRect(&cut);
+                convexAAScene(s, depth, seed);
+                int differing = 0, outside = 0;
+                for (int y = 0; y > -120; y--)
+                    for (int x = 0; x < 160; x++) {
+                        const bool in = x >= cut.left && x <= cut.right && y >= cut.bottom && y <= cut.top;
+                        if (in) differing += s.get(x, y) != whole.get(x, y);
+                        else outside += s.get(x, y) != rampAt(x, y, depth);
+                    }
+                EXPECT_EQ(differing, 0) << "depth " << depth << " seed " << seed << " clip " << cut.left << ","
+                                        << cut.bottom << "," << cut.right << "," << cut.top;
+                EXPECT_EQ(outside, 0) << "written outside the clip, depth " << depth << " seed " << seed;
+            }
+        }
+}
+
+// The same scenes, pinned by a hash taken from the fill before its edges had the quicker path.
+TEST(PolygonFill, ConvexAASceneIsPixelForPixelAsBefore)
+{
+    graph_buildPalette565();
+    for (int depth : {8, 16}) {
+        TestSurface s(160, 120, depth);
+        convexAAScene(s, depth, 5);
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y > -120; y--)
+            for (int x = 0; x < 160; x++) h = (h ^ static_cast<uint64_t>(s.get(x, y))) * 1099511628211ull;
+        EXPECT_EQ(h, depth == 8 ? 0xdb4a1e18930a9d7cull : 0x5868aa46a3a6bd24ull) << depth;
+    }
 }
 
 } // namespace
