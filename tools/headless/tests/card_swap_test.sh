@@ -54,17 +54,20 @@ has held 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
   'text IDI_MESSAGE_TEXT "The route has stopped: no maps are loaded. It goes on when the memory card is back." shown'
 has resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.destination.at 742120 4373470'
 # From the card's return on, the map names the road the receiver stands on in every frame it shows:
-# the restarted engine's first second read "GO TO NEAREST ROAD".
+# the restarted engine's first second read "GO TO NEAREST ROAD". The map taking the screen says
+# "AUTOMATIC" for its first 2 s, as it always does; a route planned again before that shows no
+# "CALCULATING ROUTE" in between.
 python3 - "$work/route-frames.txt" <<'PY' || fail "the status bar after the card came back"
 import re, sys
-time, focus, shown = 0, '', []
+time, focus, shown, mapFrom = 0, '', [], None
 for line in open(sys.argv[1], encoding='latin-1'):
     if line.startswith('time '): time = int(line[5:])
     elif line.startswith('focus '): focus = line[6:].strip()
     m = re.match(r'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "(.*)"', line)
     if m and time >= 22000 and focus == 'IDW_MAPNAVIGATION' and m.group(1) != 'CALCULATING ROUTE':
+        if mapFrom is None: mapFrom = time
         shown.append((time, m.group(1)))
-wrong = [s for s in shown if s[1] != "AVENUE DE L'HERMITAGE"]
+wrong = [s for s in shown if s[1] != "AVENUE DE L'HERMITAGE" and not (s[1] == 'AUTOMATIC' and s[0] < mapFrom + 2000)]
 if len(shown) < 20 or wrong:
     print('%d navigation frames after the card came back; first wrong: %s' % (len(shown), wrong[:3]))
     sys.exit(1)
