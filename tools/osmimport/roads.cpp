@@ -390,7 +390,7 @@ constexpr size_t kNodeRecords = 15;
 
 // Cuts the segment `g` at a point `kApproach` from its end at `node`: `g` keeps the far piece, the
 // piece at the node is a new segment, placed beside it in its way's list. Returns the new segment
-// and sets `approach` to the node between them; -1 when the first leg is too short to cut.
+// and sets `approach` to the node between them; -1 when the segment is too short to cut.
 int cutApproach(Context &c, int g, int node, int64_t way, int &approach)
 {
     mapgen::RoadMap &m = c.out.roads;
@@ -402,7 +402,14 @@ int cutApproach(Context &c, int g, int node, int64_t way, int &approach)
     double dx = double(next.x) - at.x, dy = double(next.y) - at.y, length = std::hypot(dx, dy);
     double t = std::min(kApproach / std::max(length, 1.0), 0.5);
     Point cut{static_cast<int32_t>(std::lround(at.x + dx * t)), static_cast<int32_t>(std::lround(at.y + dy * t))};
-    if ((cut.x == at.x && cut.y == at.y) || (cut.x == next.x && cut.y == next.y)) return -1;
+    // A first leg of a unit or so: cut at its shape point instead, as near.
+    bool atShapePoint = (cut.x == at.x && cut.y == at.y) || (cut.x == next.x && cut.y == next.y);
+    if (atShapePoint) {
+        if (far.shape.empty()) return -1;
+        cut = next;
+        std::vector<Point> &shape = m.segments[static_cast<size_t>(g)].shape;
+        shape.erase(atEnd1 ? shape.begin() : shape.end() - 1);
+    }
     approach = m.addNode(cut.x, cut.y);
     mapgen::Segment near = far;
     near.shape.clear();

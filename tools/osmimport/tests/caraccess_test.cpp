@@ -1194,6 +1194,7 @@ struct StarCase {
     Tags barrier;
     int roads;
     bool driveIn = false; // a car may drive in to reach a place behind it
+    bool bend = false;    // the first road bends a unit (about a metre) from the barrier
 };
 
 const Tags kBollard{{"barrier", "bollard"}};
@@ -1210,6 +1211,7 @@ const StarCase kStarCases[] = {
     {"private gate, 5 open roads", kPrivateGate, 5}, {"private gate, 6 open roads", kPrivateGate, 6},
     {"gate closed to through traffic, 4 open roads", kDestinationGate, 4, true},
     {"gate closed to through traffic, 6 open roads", kDestinationGate, 6, true},
+    {"bollard, 5 open roads, one bending a metre from it", kBollard, 5, false, true},
 };
 
 } // namespace
@@ -1234,7 +1236,14 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
         for (int r = 0; r < k.roads; ++r) {
             outer.push_back(e.node(s.cx + 4 * kDir[r][0], s.cy + 4 * kDir[r][1]));
             s.roadWays.push_back(first + r);
-            e.way(first + r, {s.b, outer.back()}, {{"highway", "residential"}});
+            std::vector<int64_t> nodes{s.b, outer.back()};
+            if (k.bend && r == 0) {
+                int64_t bend = e.node(s.cx, s.cy);
+                e.d.locations[bend].x += 1;
+                e.d.locations[bend].y += 1;
+                nodes.insert(nodes.begin() + 1, bend);
+            }
+            e.way(first + r, nodes, {{"highway", "residential"}});
         }
         for (int r = 0; r + 1 < k.roads; ++r) e.way(first + 8 + r, {outer[r], outer[r + 1]}, {{"highway", "residential"}});
         s.feeder = first + 15;
