@@ -1195,6 +1195,7 @@ struct StarCase {
     int roads;
     bool driveIn = false; // a car may drive in to reach a place behind it
     bool bend = false;    // the first road bends a unit (about a metre) from the barrier
+    bool oneWays = false; // the third road one-way away from the barrier, the fourth toward it
 };
 
 const Tags kBollard{{"barrier", "bollard"}};
@@ -1212,6 +1213,8 @@ const StarCase kStarCases[] = {
     {"gate closed to through traffic, 4 open roads", kDestinationGate, 4, true},
     {"gate closed to through traffic, 6 open roads", kDestinationGate, 6, true},
     {"bollard, 5 open roads, one bending a metre from it", kBollard, 5, false, true},
+    {"bollard, 5 open roads, one one-way from it and one toward it", kBollard, 5, false, false, true},
+    {"bollard, 6 open roads, one one-way from it and one toward it", kBollard, 6, false, false, true},
 };
 
 } // namespace
@@ -1243,7 +1246,10 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
                 e.d.locations[bend].y += 1;
                 nodes.insert(nodes.begin() + 1, bend);
             }
-            e.way(first + r, nodes, {{"highway", "residential"}});
+            Tags tags{{"highway", "residential"}};
+            if (k.oneWays && r == 2) tags["oneway"] = "yes";
+            if (k.oneWays && r == 3) tags["oneway"] = "-1";
+            e.way(first + r, nodes, tags);
         }
         for (int r = 0; r + 1 < k.roads; ++r) e.way(first + 8 + r, {outer[r], outer[r + 1]}, {{"highway", "residential"}});
         s.feeder = first + 15;
@@ -1301,7 +1307,9 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
                     if (toward < 0 && (end == segment(near).end1 || end == segment(near).end2)) toward = end;
             ASSERT_GE(toward, 0) << "the road does not lead to the barrier";
             RoadLocation start = placeBy(own, toward, g.length / 2, true);
-            int other = r + 1 < k.roads ? body(s.roadWays[static_cast<size_t>(r + 1)]) : body(s.feeder);
+            // A place on the next open road (one a car may come to, away from the barrier, where
+            // some are one-way: the road on east of the first).
+            int other = r + 1 < k.roads && !k.oneWays ? body(s.roadWays[static_cast<size_t>(r + 1)]) : body(s.feeder);
             RoadLocation elsewhere = placeOn(other, segment(other).length / 2);
             std::vector<int> path;
             // A destination behind the barrier.
@@ -1311,23 +1319,27 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             ASSERT_FALSE(path.empty());
             EXPECT_TRUE((k.driveIn ? spur : open).count(path.back())) << "the route does not end where a car may go";
             EXPECT_FALSE(passes(path)) << "passed the barrier";
-            // A trip stop there: the leg on turns back.
-            ASSERT_EQ(journey(o, start, {place, elsewhere}), RTSTATUS_DONE) << "no journey through a stop behind";
-            const Journey *j = rtapibase_getJourney();
-            const RoutePath &in = j->legs[0].path, &on = j->legs[1].path;
-            uint32_t cameBy = in.segments->items[in.segments->count - 1];
+            // A trip stop there: the leg on turns back (where the road it came by lets it: from a
+            // one-way toward the barrier there is no way on, as the exact oracle finds none).
+            uint32_t cameBy = seg(path.back());
             std::vector<uint32_t> before; // the leg's roads before it, the latest first
-            for (uint32_t n = in.segments->count - 1; n > 0 && before.size() < RTLOCATION_BEHIND; --n)
-                before.push_back(in.segments->items[n - 1]);
-            EXPECT_EQ(on.cost, routeOracle_exact(routeOracle_placeAfter(place, cameBy, before.data(), static_cast<int>(before.size())),
-                                                 elsewhere, o))
-                << "the leg after the stop";
-            std::vector<int> onPath = modelPath(on);
-            ASSERT_FALSE(onPath.empty());
-            if (!k.driveIn) {
-                EXPECT_EQ(seg(onPath.front()), cameBy) << "the leg after the stop does not turn back";
+            for (size_t n = path.size() - 1; n > 0 && before.size() < RTLOCATION_BEHIND; --n)
+                before.push_back(seg(path[n - 1]));
+            uint64_t onward = routeOracle_exact(
+                routeOracle_placeAfter(place, cameBy, before.data(), static_cast<int>(before.size())), elsewhere, o);
+            int status = journey(o, start, {place, elsewhere});
+            ASSERT_EQ(status == RTSTATUS_DONE, onward != UINT64_MAX) << "a journey through a stop behind";
+            if (status == RTSTATUS_DONE) {
+                const Journey *j = rtapibase_getJourney();
+                const RoutePath &on = j->legs[1].path;
+                EXPECT_EQ(on.cost, onward) << "the leg after the stop";
+                std::vector<int> onPath = modelPath(on);
+                ASSERT_FALSE(onPath.empty());
+                if (!k.driveIn) {
+                    EXPECT_EQ(seg(onPath.front()), cameBy) << "the leg after the stop does not turn back";
+                }
+                EXPECT_FALSE(passes(onPath)) << "the leg after the stop passed the barrier";
             }
-            EXPECT_FALSE(passes(onPath)) << "the leg after the stop passed the barrier";
             // A car standing where it arrived.
             {
                 SCOPED_TRACE("a car standing at the barrier");
@@ -1337,14 +1349,24 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
                 RoadSegment sg;
                 ASSERT_TRUE(road_getSegment(&sg, car.segment));
                 int heading = standingcar::headingToward(sg, car.nodeAhead);
-                ASSERT_EQ(standingcar::route(o, car, heading, {elsewhere}), 255) << "a car at the barrier stranded";
+                uint64_t exact = routeOracle_exact(standingcar::location(car, sg, heading), elsewhere, o);
+                int r = standingcar::route(o, car, heading, {elsewhere});
+                ASSERT_EQ(r == 255, exact != UINT64_MAX) << "a car at the barrier";
                 const RoutePath &out = rtapibase_getJourney()->legs[0].path;
-                EXPECT_EQ(out.cost, routeOracle_exact(standingcar::location(car, sg, heading), elsewhere, o));
-                EXPECT_FALSE(passes(modelPath(out))) << "a car at the barrier passed it";
+                if (r == 255) {
+                    EXPECT_EQ(out.cost, exact);
+                    EXPECT_FALSE(passes(modelPath(out))) << "a car at the barrier passed it";
+                }
+                // Stranded only on a one-way into the barrier.
+                EXPECT_EQ(r == 255, (sg.attributes & FMT_SEG_ONEWAY_MASK) == 0) << "a car at the barrier";
             }
-            // Toward another open road from this one: round, never across.
-            if (k.roads >= 2 && r + 1 < k.roads) {
-                ASSERT_EQ(route(start, elsewhere, path), RTSTATUS_DONE) << "no way round";
+            // Toward another open road from this one: round, never across; only a car on a one-way
+            // into the barrier has no way on, the exact oracle finding none either.
+            if (k.roads >= 2 && (r + 1 < k.roads || k.oneWays)) {
+                uint64_t exact = routeOracle_exact(start, elsewhere, o);
+                int status = route(start, elsewhere, path);
+                EXPECT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "the way round";
+                EXPECT_EQ(status == RTSTATUS_DONE, !(k.oneWays && r == 3)) << "the way round";
                 EXPECT_FALSE(passes(path)) << "passed the barrier";
             }
             // A car standing behind the barrier drives out to this road.
