@@ -287,6 +287,9 @@ void limitRoadsPerNode(Context &c, std::vector<bool> &removed, const std::vector
     }
 }
 
+// Parts the open roads of a barrier left whole (model node `n`, OSM node `id`).
+void partBarrier(Context &c, int n, int64_t id);
+
 } // namespace
 
 void importRoads(Context &c)
@@ -369,25 +372,120 @@ void importRoads(Context &c)
     for (int64_t id : zones.parted) {
         auto known = c.out.osmNodes.find(id);
         if (known == c.out.osmNodes.end()) continue;
-        int n = known->second;
-        std::vector<int> in, out;
-        for (size_t g = 0; g < m.segments.size(); ++g) {
-            const mapgen::Segment &s = m.segments[g];
-            if (s.end1 != n && s.end2 != n) continue;
-            if (s.end1 == s.end2) continue;
-            // Roads behind it, closed to cars or entered only to reach a place there.
-            if ((s.flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK ||
-                (s.flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK)
-                continue;
-            bool towardEnd2 = s.end2 == n;
-            if ((s.flags & (towardEnd2 ? 0x01u : 0x02u)) == 0) in.push_back(static_cast<int>(g));
-            if ((s.flags & (towardEnd2 ? 0x02u : 0x01u)) == 0) out.push_back(static_cast<int>(g));
-        }
-        for (int a : in)
-            for (int b : out)
-                if (a != b) m.manoeuvres.push_back({n, 2, {a, b}});
+        partBarrier(c, known->second, id);
     }
 }
+
+namespace {
+
+// How far from a barrier its open roads are cut for the obligations that part them (world units,
+// about 3 m): well within the distance at which a place is taken as on the barrier's node, so no
+// place lies on the piece between.
+constexpr int32_t kApproach = 3;
+// Bans that part the open roads of a barrier while a node's records hold them, beside a few of the
+// node's own turn restrictions.
+constexpr size_t kMostBarrierBans = 12;
+// Records a node holds: its count is four bits.
+constexpr size_t kNodeRecords = 15;
+
+// Cuts the segment `g` at a point `kApproach` from its end at `node`: `g` keeps the far piece, the
+// piece at the node is a new segment, placed beside it in its way's list. Returns the new segment
+// and sets `approach` to the node between them; -1 when the segment is too short to cut.
+int cutApproach(Context &c, int g, int node, int64_t way, int &approach)
+{
+    mapgen::RoadMap &m = c.out.roads;
+    mapgen::Segment far = m.segments[static_cast<size_t>(g)];
+    bool atEnd1 = far.end1 == node;
+    Point at = m.nodes[static_cast<size_t>(node)].pos;
+    Point next = !far.shape.empty() ? (atEnd1 ? far.shape.front() : far.shape.back())
+                                    : m.nodes[static_cast<size_t>(atEnd1 ? far.end2 : far.end1)].pos;
+    double dx = double(next.x) - at.x, dy = double(next.y) - at.y, length = std::hypot(dx, dy);
+    double t = std::min(kApproach / std::max(length, 1.0), 0.5);
+    Point cut{static_cast<int32_t>(std::lround(at.x + dx * t)), static_cast<int32_t>(std::lround(at.y + dy * t))};
+    // A first leg of a unit or so: cut at its shape point instead, as near.
+    bool atShapePoint = (cut.x == at.x && cut.y == at.y) || (cut.x == next.x && cut.y == next.y);
+    if (atShapePoint) {
+        if (far.shape.empty()) return -1;
+        cut = next;
+        std::vector<Point> &shape = m.segments[static_cast<size_t>(g)].shape;
+        shape.erase(atEnd1 ? shape.begin() : shape.end() - 1);
+    }
+    approach = m.addNode(cut.x, cut.y);
+    mapgen::Segment near = far;
+    near.shape.clear();
+    if (atEnd1) {
+        near.end2 = approach;
+        m.segments[static_cast<size_t>(g)].end1 = approach;
+    } else {
+        near.end1 = approach;
+        m.segments[static_cast<size_t>(g)].end2 = approach;
+    }
+    int h = static_cast<int>(m.segments.size());
+    m.segments.push_back(near);
+    std::vector<int> &list = c.out.ways[way].segments;
+    auto it = std::find(list.begin(), list.end(), g);
+    if (it != list.end()) list.insert(atEnd1 ? it : it + 1, h);
+    return h;
+}
+
+void partBarrier(Context &c, int n, int64_t id)
+{
+    mapgen::RoadMap &m = c.out.roads;
+    std::vector<int> in, out, behind;
+    for (size_t g = 0; g < m.segments.size(); ++g) {
+        const mapgen::Segment &s = m.segments[g];
+        if (s.end1 != n && s.end2 != n) continue;
+        if (s.end1 == s.end2) continue;
+        // Roads behind it, closed to cars or entered only to reach a place there.
+        if ((s.flags & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK ||
+            (s.flags & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) {
+            behind.push_back(static_cast<int>(g));
+            continue;
+        }
+        bool towardEnd2 = s.end2 == n;
+        if ((s.flags & (towardEnd2 ? 0x01u : 0x02u)) == 0) in.push_back(static_cast<int>(g));
+        if ((s.flags & (towardEnd2 ? 0x02u : 0x01u)) == 0) out.push_back(static_cast<int>(g));
+    }
+    std::vector<std::pair<int, int>> bans;
+    for (int a : in)
+        for (int b : out)
+            if (a != b) bans.push_back({a, b});
+    if (bans.size() <= kMostBarrierBans) {
+        for (const auto &[a, b] : bans) m.manoeuvres.push_back({n, 2, {a, b}});
+        return;
+    }
+    // More open roads than a node's bans can part (a node holds 15 records): each road in is cut a
+    // few metres before the barrier, and a car that comes along it must turn back at the barrier or
+    // go on into a zone behind it, where a car may drive to reach a place: one obligation a road,
+    // stored at the cut and again at the barrier, as a restriction through a via way is, so that a
+    // leg that starts at the barrier after a stop is held to it too. Cut at the barrier as before,
+    // a place behind it had no route.
+    std::vector<int> into;
+    for (int g : behind)
+        if (m.segments[static_cast<size_t>(g)].flags & FMT_SEG_DESTINATION) into.push_back(g);
+    // Too many to be let in from each (a gate of eight open roads or more): none passes it still.
+    if (in.size() * (1 + into.size()) > kNodeRecords) {
+        c.report('n', id, "access", "more roads meet at the gate than its records hold: none of them leads in");
+        into.clear();
+    }
+    std::map<int, int64_t> wayOf;
+    for (const auto &[way, road] : c.out.ways)
+        for (int g : road.segments) wayOf[g] = way;
+    for (int a : in) {
+        int approach = -1;
+        int near = cutApproach(c, a, n, wayOf[a], approach);
+        if (near < 0) {
+            c.report('n', id, "access", "a road meets the barrier too short to part it from the others");
+            continue;
+        }
+        for (int at : {approach, n}) {
+            m.manoeuvres.push_back({at, 1, {a, near, near}});
+            for (int b : into) m.manoeuvres.push_back({at, 1, {a, near, b}});
+        }
+    }
+}
+
+} // namespace
 
 void markRoundaboutJunctions(mapgen::RoadMap &m)
 {

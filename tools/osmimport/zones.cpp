@@ -14,9 +14,6 @@ namespace osmimport {
 namespace {
 // Road behind a barrier, in world units (about 2-3 km): a square, a lane, an old town.
 constexpr double kBehindClosedLength = 3000;
-// Open roads a barrier left whole may meet: every turn between two of them is banned there, and a
-// node holds at most 15 bans.
-constexpr int kMostOpenAtBarrier = 4;
 // How near the extract's edge a road's node lies for its network to run on beyond it (world units).
 constexpr int32_t kEdgeMargin = 50;
 } // namespace
@@ -124,7 +121,7 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
     }
     for (int64_t root : behindClosed) z.zoneFlags[root] = FMT_SEG_ONEWAY_MASK;
     for (int64_t node : closed) {
-        int open = 0, behind = 0;
+        int open = 0, behind = 0, wide = 0;
         for (size_t w = 0; w < ways.size(); ++w) {
             const std::vector<int64_t> &ns = *ways[w].nodes;
             if ((flags[w] & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK) continue;
@@ -132,18 +129,33 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
                 if (ns[i] != node) continue;
                 for (size_t k : {i - 1, i + 1}) {
                     if (k >= ns.size() || apart(ns[k])) continue; // i - 1 wraps at the first node
-                    if (behindClosed.count(z.comp.find(ns[k]))) ++behind;
+                    int64_t root = z.comp.find(ns[k]);
+                    if (behindClosed.count(root)) ++behind;
+                    else if (outside[group.find(ns[k])] == root && outsideAcross[across.find(ns[k])] != root) ++wide;
                     else ++open;
                 }
             }
         }
         // Roads behind it are reached on foot from it, from any open road that meets there; the
         // open roads are kept apart by turn bans at the node (importRoads), so a car comes up to
-        // the barrier and turns round but never passes it. Cut, a place behind it had no route.
-        // More open roads than a node's bans can keep apart stay cut as before.
-        if (behind > 0 && open >= 1 && open <= kMostOpenAtBarrier) {
+        // the barrier and turns round but never passes it, however many meet there. Cut, a place
+        // behind it had no route (more than four open roads were still cut).
+        if (behind > 0 && open >= 1) {
             z.joined.insert(node);
             z.parted.insert(node);
+            c.report('n', node, "access",
+                     "barrier where " + std::to_string(open) + " open road(s) meet roads behind it: reached on foot, passed by none");
+        }
+        // A wider network beyond it that runs to the extract's edge stays open: it may go on
+        // outside, where a car reaches it (another map glued at the edge), so none of it is taken
+        // as reached on foot. The barrier is left whole and parted all the same, so that a place
+        // at it is reached from either side and no car passes; a place beyond has no route on
+        // this card alone.
+        if (wide > 0 && behind == 0 && open + wide >= 2) {
+            z.joined.insert(node);
+            z.parted.insert(node);
+            c.report('n', node, "access",
+                     "barrier before a network that runs to the extract's edge: reached from either side, passed by none");
         }
     }
     // A gate between two open roads of the same network is cut as before: nothing lies behind it.
@@ -167,7 +179,11 @@ Zones findZones(Context &c, const std::vector<ZoneWay> &ways, const std::set<int
         }
         if (open >= 2 && !zone) z.cut.insert(gate);
         // Left whole for the zone behind it, it let a car pass from one open road to the other.
-        else if (open >= 2 && open <= kMostOpenAtBarrier) z.parted.insert(gate);
+        else if (open >= 2) {
+            z.parted.insert(gate);
+            c.report('n', gate, "access",
+                     "gate where " + std::to_string(open) + " open roads meet the zone behind it: passed by none between them");
+        }
     }
     return z;
 }

@@ -17,6 +17,7 @@
 #include "engine/routing/rtapi.h"
 #include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/tests/routesearch.h"
+#include "engine/routing/tests/standingcar.h"
 
 #include <gtest/gtest.h>
 
@@ -1150,6 +1151,21 @@ TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheEx
             EXPECT_EQ(place.onFoot, 0u) << "a network that may go on outside told on foot";
             EXPECT_EQ(exact, UINT64_MAX) << "the oracle reaches a place past the bollard";
             EXPECT_NE(search(kDistance, start, place), RTSTATUS_DONE) << "a route past the bollard";
+            // The bollard itself is reached from either side, and passed from neither.
+            EXPECT_TRUE(reported(im, 'n', l.g, "runs to the extract's edge"));
+            RoadLocation atAsked{}, at{};
+            ASSERT_NO_FATAL_FAILURE(locate(l.placeX - kSteps + 2, l.y, atAsked, at));
+            EXPECT_NEAR(at.x, bollard.x, 4) << "a place at the bollard is not by it";
+            int beyond = segmentAt(l.road + 1, l.g);
+            RoadLocation far = placeBy(beyond, segment(beyond).end1 == modelNode(l.g) ? segment(beyond).end1 : segment(beyond).end2,
+                                       40, true);
+            std::vector<int> path;
+            for (const RoadLocation &from : {start, far}) {
+                SCOPED_TRACE(&from == &start ? "from the near side" : "from beyond");
+                EXPECT_EQ(route(from, at, path), RTSTATUS_DONE) << "no route to the bollard";
+            }
+            EXPECT_NE(route(far, start, path), RTSTATUS_DONE) << "a route past the bollard";
+            EXPECT_EQ(routeOracle_exact(far, start, o), UINT64_MAX) << "the oracle passes the bollard";
             continue;
         }
         EXPECT_EQ(place.x, bollard.x) << "not brought to the bollard";
@@ -1163,3 +1179,201 @@ TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheEx
         EXPECT_EQ(route(asked, start, path), RTSTATUS_DONE) << "a car standing there does not get out";
     }
 }
+
+namespace {
+
+// A barrier B where `roads` open roads meet (1 to 6, spread east, north-east, north, north-west,
+// west and south-west, 400 units long, their outer ends joined by an arc of roads and the first
+// one going on east), and a dead end B - P - Q south of it behind the barrier, the place between P
+// and Q. However many roads meet there, a place behind is brought to the barrier and reached from
+// each of them, as a destination, a trip stop and for a car standing where it arrived, which turns
+// back; a car on the dead end drives out; no route ever passes the barrier from one open road to
+// another; every leg at the exact oracle's cost.
+struct StarCase {
+    const char *what;
+    Tags barrier;
+    int roads;
+    bool driveIn = false; // a car may drive in to reach a place behind it
+    bool bend = false;    // the first road bends a unit (about a metre) from the barrier
+    bool oneWays = false; // the third road one-way away from the barrier, the fourth toward it
+};
+
+const Tags kBollard{{"barrier", "bollard"}};
+const Tags kClosedGate{{"barrier", "gate"}, {"motor_vehicle", "no"}};
+const Tags kPrivateGate{{"barrier", "lift_gate"}, {"access", "private"}};
+const Tags kDestinationGate{{"barrier", "gate"}, {"access", "destination"}};
+
+const StarCase kStarCases[] = {
+    {"bollard, 1 open road", kBollard, 1},           {"bollard, 2 open roads", kBollard, 2},
+    {"bollard, 3 open roads", kBollard, 3},          {"bollard, 4 open roads", kBollard, 4},
+    {"bollard, 5 open roads", kBollard, 5},          {"bollard, 6 open roads", kBollard, 6},
+    {"gate closed to cars, 4 open roads", kClosedGate, 4}, {"gate closed to cars, 5 open roads", kClosedGate, 5},
+    {"private gate, 2 open roads", kPrivateGate, 2}, {"private gate, 4 open roads", kPrivateGate, 4},
+    {"private gate, 5 open roads", kPrivateGate, 5}, {"private gate, 6 open roads", kPrivateGate, 6},
+    {"gate closed to through traffic, 4 open roads", kDestinationGate, 4, true},
+    {"gate closed to through traffic, 6 open roads", kDestinationGate, 6, true},
+    {"bollard, 5 open roads, one bending a metre from it", kBollard, 5, false, true},
+    {"bollard, 5 open roads, one one-way from it and one toward it", kBollard, 5, false, false, true},
+    {"bollard, 6 open roads, one one-way from it and one toward it", kBollard, 6, false, false, true},
+};
+
+} // namespace
+
+TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyMeetThere)
+{
+    struct Star {
+        int64_t b, spurWay;
+        std::vector<int64_t> roadWays;
+        int64_t feeder;
+        int cx, cy;
+    };
+    static const int kDir[6][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    std::vector<Star> stars;
+    for (size_t i = 0; i < std::size(kStarCases); ++i) {
+        const StarCase &k = kStarCases[i];
+        Star s{};
+        s.cx = 10 + static_cast<int>(i % 6) * 25, s.cy = 10 + static_cast<int>(i / 6) * 20;
+        int64_t first = 7000 + 20 * static_cast<int64_t>(i);
+        s.b = e.node(s.cx, s.cy, k.barrier);
+        std::vector<int64_t> outer;
+        for (int r = 0; r < k.roads; ++r) {
+            outer.push_back(e.node(s.cx + 4 * kDir[r][0], s.cy + 4 * kDir[r][1]));
+            s.roadWays.push_back(first + r);
+            std::vector<int64_t> nodes{s.b, outer.back()};
+            if (k.bend && r == 0) {
+                int64_t bend = e.node(s.cx, s.cy);
+                e.d.locations[bend].x += 1;
+                e.d.locations[bend].y += 1;
+                nodes.insert(nodes.begin() + 1, bend);
+            }
+            Tags tags{{"highway", "residential"}};
+            if (k.oneWays && r == 2) tags["oneway"] = "yes";
+            if (k.oneWays && r == 3) tags["oneway"] = "-1";
+            e.way(first + r, nodes, tags);
+        }
+        for (int r = 0; r + 1 < k.roads; ++r) e.way(first + 8 + r, {outer[r], outer[r + 1]}, {{"highway", "residential"}});
+        s.feeder = first + 15;
+        e.way(s.feeder, {outer[0], e.node(s.cx + 8, s.cy)}, {{"highway", "residential"}});
+        s.spurWay = first + 16;
+        e.way(s.spurWay, {s.b, e.node(s.cx, s.cy - 2), e.node(s.cx, s.cy - 4)}, {{"highway", "residential"}});
+        stars.push_back(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    locateByPosition();
+    RouteOptions o;
+    std::memcpy(o.bytes, kDistance, 9);
+    // The longest segment of a way: where its places lie, away from the barrier.
+    auto body = [&](int64_t way) {
+        int best = -1;
+        for (int g : im.ways.at(way).segments)
+            if (best < 0 || segment(g).length > segment(best).length) best = g;
+        return best;
+    };
+    for (size_t i = 0; i < stars.size(); ++i) {
+        const StarCase &k = kStarCases[i];
+        const Star &s = stars[i];
+        SCOPED_TRACE(k.what);
+        int b = modelNode(s.b);
+        std::set<int> spur(im.ways.at(s.spurWay).segments.begin(), im.ways.at(s.spurWay).segments.end());
+        std::set<int> open; // the open roads' segments at the barrier
+        for (size_t g = 0; g < m.segments.size(); ++g)
+            if ((segment(static_cast<int>(g)).end1 == b || segment(static_cast<int>(g)).end2 == b) && !spur.count(static_cast<int>(g)))
+                open.insert(static_cast<int>(g));
+        ASSERT_EQ(open.size(), static_cast<size_t>(k.roads)) << "the barrier is not one node of every road";
+        auto passes = [&](const std::vector<int> &path) {
+            for (size_t n = 0; n + 1 < path.size(); ++n)
+                if (open.count(path[n]) && open.count(path[n + 1]) && path[n] != path[n + 1]) return true;
+            return false;
+        };
+        RoadLocation asked{}, place{};
+        ASSERT_NO_FATAL_FAILURE(locate(s.cx, s.cy - 3, asked, place));
+        const auto &at = e.d.locations.at(s.b);
+        if (k.driveIn) {
+            EXPECT_EQ(place.onFoot, 0u) << "a place a car may drive to told on foot";
+        } else {
+            EXPECT_EQ(place.x, at.x) << "not brought to the barrier";
+            EXPECT_EQ(place.y, at.y) << "not brought to the barrier";
+            EXPECT_GT(place.onFoot, 0u) << "not told on foot";
+        }
+        for (int r = 0; r < k.roads; ++r) {
+            SCOPED_TRACE("from open road " + std::to_string(r + 1));
+            int own = body(s.roadWays[static_cast<size_t>(r)]);
+            // Halfway along the road, heading for the barrier (or for the few metres before it
+            // where the road is cut to be parted from the others).
+            const mapgen::Segment &g = segment(own);
+            int toward = g.end1 == b || g.end2 == b ? b : -1;
+            for (int near : open)
+                for (int end : {g.end1, g.end2})
+                    if (toward < 0 && (end == segment(near).end1 || end == segment(near).end2)) toward = end;
+            ASSERT_GE(toward, 0) << "the road does not lead to the barrier";
+            RoadLocation start = placeBy(own, toward, g.length / 2, true);
+            // A place on the next open road (one a car may come to, away from the barrier, where
+            // some are one-way: the road on east of the first).
+            int other = r + 1 < k.roads && !k.oneWays ? body(s.roadWays[static_cast<size_t>(r + 1)]) : body(s.feeder);
+            RoadLocation elsewhere = placeOn(other, segment(other).length / 2);
+            std::vector<int> path;
+            // A destination behind the barrier.
+            ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route to the place behind";
+            EXPECT_EQ(result().cost, routeOracle_exact(start, asked, o)) << "the engine's cost is the exact oracle's";
+            path = modelPath(result());
+            ASSERT_FALSE(path.empty());
+            EXPECT_TRUE((k.driveIn ? spur : open).count(path.back())) << "the route does not end where a car may go";
+            EXPECT_FALSE(passes(path)) << "passed the barrier";
+            // A trip stop there: the leg on turns back (where the road it came by lets it: from a
+            // one-way toward the barrier there is no way on, as the exact oracle finds none).
+            uint32_t cameBy = seg(path.back());
+            std::vector<uint32_t> before; // the leg's roads before it, the latest first
+            for (size_t n = path.size() - 1; n > 0 && before.size() < RTLOCATION_BEHIND; --n)
+                before.push_back(seg(path[n - 1]));
+            uint64_t onward = routeOracle_exact(
+                routeOracle_placeAfter(place, cameBy, before.data(), static_cast<int>(before.size())), elsewhere, o);
+            int status = journey(o, start, {place, elsewhere});
+            ASSERT_EQ(status == RTSTATUS_DONE, onward != UINT64_MAX) << "a journey through a stop behind";
+            if (status == RTSTATUS_DONE) {
+                const Journey *j = rtapibase_getJourney();
+                const RoutePath &on = j->legs[1].path;
+                EXPECT_EQ(on.cost, onward) << "the leg after the stop";
+                std::vector<int> onPath = modelPath(on);
+                ASSERT_FALSE(onPath.empty());
+                if (!k.driveIn) {
+                    EXPECT_EQ(seg(onPath.front()), cameBy) << "the leg after the stop does not turn back";
+                }
+                EXPECT_FALSE(passes(onPath)) << "the leg after the stop passed the barrier";
+            }
+            // A car standing where it arrived.
+            {
+                SCOPED_TRACE("a car standing at the barrier");
+                ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE);
+                RoutePath first = result();
+                RtVehicleRoad car = standingcar::after(first, place);
+                RoadSegment sg;
+                ASSERT_TRUE(road_getSegment(&sg, car.segment));
+                int heading = standingcar::headingToward(sg, car.nodeAhead);
+                uint64_t exact = routeOracle_exact(standingcar::location(car, sg, heading), elsewhere, o);
+                int r = standingcar::route(o, car, heading, {elsewhere});
+                ASSERT_EQ(r == 255, exact != UINT64_MAX) << "a car at the barrier";
+                const RoutePath &out = rtapibase_getJourney()->legs[0].path;
+                if (r == 255) {
+                    EXPECT_EQ(out.cost, exact);
+                    EXPECT_FALSE(passes(modelPath(out))) << "a car at the barrier passed it";
+                }
+                // Stranded only on a one-way into the barrier.
+                EXPECT_EQ(r == 255, (sg.attributes & FMT_SEG_ONEWAY_MASK) == 0) << "a car at the barrier";
+            }
+            // Toward another open road from this one: round, never across; only a car on a one-way
+            // into the barrier has no way on, the exact oracle finding none either.
+            if (k.roads >= 2 && (r + 1 < k.roads || k.oneWays)) {
+                uint64_t exact = routeOracle_exact(start, elsewhere, o);
+                int status = route(start, elsewhere, path);
+                EXPECT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "the way round";
+                EXPECT_EQ(status == RTSTATUS_DONE, !(k.oneWays && r == 3)) << "the way round";
+                EXPECT_FALSE(passes(path)) << "passed the barrier";
+            }
+            // A car standing behind the barrier drives out to this road.
+            RoadLocation inside = placeOn(*spur.rbegin(), 20);
+            RoadLocation there = placeOn(own, segment(own).length / 2);
+            EXPECT_EQ(route(inside, there, path), RTSTATUS_DONE) << "a car behind does not get out";
+        }
+    }
+}
+
