@@ -156,7 +156,7 @@ int main(int argc, char **argv)
                     if (!rtnetworkloc_locate(&from, &journeys[k].from) || !rtnetworkloc_locate(&to, &journeys[k].to))
                         continue;
                     Figures f = engine(from, to, opts, speed);
-                    uint64_t exact = routeOracle_exact(from, to, opts);
+                    uint64_t exact = routeOracle_exact(from, to, opts, 4000000, nullptr, speed);
                     ++t.journeys;
                     t.expansions += f.expansions;
                     double ratio = 0;
