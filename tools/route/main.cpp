@@ -165,6 +165,9 @@ int turnInto(const RoutePath &path, uint32_t n)
     return rtturncosts_getTurnType(a, b);
 }
 
+// The speed the engine assumes without a lock or a fix (m/s).
+constexpr int32_t kDefaultSpeed = 13;
+
 struct LegFigures {
     uint32_t expanded[2] = {0, 0};
     PathCalcStats stats{};
@@ -240,7 +243,9 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
                             value ? double(p.cost) / double(value) : 1.0);
         };
         figure("oracle", routeOracle_cheapest(from, leg.end, p.options));
-        figure("exact optimum under the engine's costs", routeOracle_exact(from, leg.end, p.options));
+        // The leg from the car weighs the turns near it by the car's speed, as the engine does.
+        int32_t speed = n == static_cast<uint32_t>(rtv3api_getCurrentLeg()) ? (a.speed >= 0 ? a.speed : kDefaultSpeed) : 0;
+        figure("exact optimum under the engine's costs", routeOracle_exact(from, leg.end, p.options, 4000000, nullptr, speed));
     }
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;

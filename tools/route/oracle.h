@@ -32,10 +32,12 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // road whatever its access; private roads lead on only from a private road. `to` is first taken where a car
 // may reach it (`routeOracle_carPoint`); a destination with a house number stays on its
 // street. A start with a heading pays the slow table's reverse heading (halved on class 5 and
-// more) to leave against it; a destination's is not counted. UINT64_MAX when none is found
-// within `maxStates` settled states.
+// more) to leave against it; a destination's is not counted. A car moving at `speed` m/s (5 and
+// more) weighs its turns toward the fast tables, fully at the first node it reaches and less and
+// less over the metres it covers in about 14 s (at most ten roads on), and its reverse heading
+// wholly by its speed. UINT64_MAX when none is found within `maxStates` settled states.
 uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
-                           uint32_t maxStates = 4000000, uint32_t *settled = nullptr);
+                           uint32_t maxStates = 4000000, uint32_t *settled = nullptr, int32_t speed = 0);
 
 // A place on a road no car may drive (closed, or no entry at both ends) moved along such roads
 // to the nearest node a car drives into over a road open to cars (not one way away from it); any

@@ -26,16 +26,22 @@ struct StateKey {
     uint32_t segment, node, tail;
     bool roads;
     bool bound = false; // entered a zone barred at both ends from outside: only to stop in it
+    // Near a moving car: the metres and roads driven since the first node reached, while its turns
+    // still weigh the car's speed (`kBeyond` once they no longer do).
+    uint16_t near = kBeyond;
+    uint8_t depth = 0;
     bool operator==(const StateKey &o) const
     {
-        return segment == o.segment && node == o.node && tail == o.tail && roads == o.roads && bound == o.bound;
+        return segment == o.segment && node == o.node && tail == o.tail && roads == o.roads && bound == o.bound &&
+               near == o.near && depth == o.depth;
     }
+    static constexpr uint16_t kBeyond = 0xFFFF;
 };
 struct StateHash {
     size_t operator()(const StateKey &k) const
     {
         return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^
-               (uint64_t(k.tail) << 2 | uint64_t(k.bound) << 1 | k.roads);
+               (uint64_t(k.near) << 44 | uint64_t(k.depth) << 36 | uint64_t(k.tail) << 2 | uint64_t(k.bound) << 1 | k.roads);
     }
 };
 struct State {
@@ -58,14 +64,37 @@ struct End {
 
 bool track(const RoadSegment &s) { return ((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT) == 7; }
 
-// A car's turn against its heading: the slow table's reverse heading, halved on minor roads.
-uint64_t reverseHeading(const End &e, const RouteOptions &opts)
+// The weight of the fast turn tables for a car at `speed` m/s (0 standing): none below 5 m/s,
+// 12 per m/s up to the whole table.
+uint32_t speedWeight(int32_t speed)
+{
+    if (speed < 5) return 0;
+    return speed >= 22 ? 256 : static_cast<uint32_t>(12 * speed);
+}
+
+// How far from the car its turns weigh its speed: the metres it covers in about 14 s, at most
+// this many roads after the first node it reaches.
+uint32_t speedReach(int32_t speed) { return speed > 0 ? static_cast<uint32_t>(speed) * 400 / 28 : 0; }
+constexpr int kSpeedRoads = 10;
+
+// The weight at a node `near` metres and `depth` roads past the first node a moving car reaches:
+// falling to nothing over the reach.
+uint32_t weightAt(int32_t speed, uint16_t near, uint8_t depth)
+{
+    uint32_t w = speedWeight(speed), reach = speedReach(speed);
+    if (w == 0 || reach == 0 || near == StateKey::kBeyond || near >= reach || depth > kSpeedRoads) return 0;
+    return static_cast<uint32_t>(uint64_t(w) * (reach - near) / reach);
+}
+
+// A car's turn against its heading: the reverse heading of the tables for its speed, halved on
+// minor roads where the car stands.
+uint64_t reverseHeading(const End &e, const RouteOptions &opts, uint32_t weight)
 {
     if (!e.loc.numberSet) return 0;
     uint8_t *sector = road_findSector(e.seg.address);
-    rtturncosts_setTables(sector ? rtutil_isRightHandTraffic(sector) : 1, 0);
+    rtturncosts_setTables(sector ? rtutil_isRightHandTraffic(sector) : 1, weight);
     uint64_t u = rtturncosts_getCost(TURN_REVERSE_HEADING);
-    if (((e.seg.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT) >= 5) u /= 2;
+    if (weight == 0 && ((e.seg.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT) >= 5) u /= 2;
     return u * (255u - opts.bytes[RTOPT_DISTANCE_WEIGHT]) / 256;
 }
 
@@ -173,11 +202,12 @@ uint64_t sameSegment(const End &a, const End &b)
     return costOf(towardSecond ? b.toFirst - a.toFirst : a.toFirst - b.toFirst, a.seg.attributes) + turned;
 }
 
-// The turn from segment a into segment d of a junction: nothing at a node of two segments.
-uint64_t turnCost(const Junction &j, int a, int d, const RouteOptions &opts)
+// The turn from segment a into segment d of a junction, with the fast tables' share `weight`:
+// nothing at a node of two segments.
+uint64_t turnCost(const Junction &j, int a, int d, const RouteOptions &opts, uint32_t weight = 0)
 {
     if (j.count <= 2) return 0;
-    rtturncosts_setTables(j.rightHand, 0);
+    rtturncosts_setTables(j.rightHand, weight);
     return rtturncosts_getInitialTurnCost(rtturncosts_getTurnType(j.headings[a], j.headings[d]), &opts, &j.segments[a],
                                           &j.segments[d]);
 }
@@ -194,13 +224,14 @@ uint64_t passage(bool trackBefore, bool roadsBefore, bool trackAfter, bool roads
 } // namespace
 
 uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
-                           uint32_t maxStates, uint32_t *settledOut)
+                           uint32_t maxStates, uint32_t *settledOut, int32_t speed)
 {
     rttravelcosts_compute(&opts);
     rtbanareas_clearHits();
     End a, b;
     if (!readEnd(from, a, false) || !readEnd(routeOracle_carPoint(to), b, true)) return UINT64_MAX;
-    if (!a.node) a.reverse = reverseHeading(a, opts);
+    if (!a.node) a.reverse = reverseHeading(a, opts, speedWeight(speed));
+    const uint16_t firstNear = speedReach(speed) > 0 ? 0 : StateKey::kBeyond;
     if (a.node && a.node == b.node) return 0;
     placeOnNode(a, true, opts);
     placeOnNode(b, false, opts);
@@ -210,10 +241,12 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     auto later = [](const Item &x, const Item &y) { return x.first > y.first; };
     std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
     // Reaching `far` over `segment` after the tail `tail`, roads driven before it or not.
-    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads, bool bound = false) {
+    // `near` and `depth`: how far past the first node reached the car has come at `far`.
+    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads, bool bound,
+                     uint16_t near, uint8_t depth) {
         if (c == UINT64_MAX) return;
         rules.readNode(far);
-        StateKey key{segment, far, rules.after(tail, segment), roads, bound};
+        StateKey key{segment, far, rules.after(tail, segment), roads, bound, near, depth};
         auto it = states.find(key);
         if (it != states.end() && it->second.cost <= c) return;
         s.cost = c;
@@ -241,7 +274,8 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             if (!contains(a.exits, s.address)) continue;
             bool touched;
             uint64_t c = takeCost(placeBack(a), a.inArea, s, j.position, opts, &touched);
-            reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched}, a.onRoads || !track(s));
+            reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched}, a.onRoads || !track(s),
+                  false, firstNear, 0);
         }
     } else if (!a.node) {
         // A car that came in along its road carries the way it came in toward the node ahead.
@@ -266,7 +300,8 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             uint32_t node = end == 1 ? a.seg.end1 : a.seg.end2;
             if (node != ahead && onAhead && rules.forbids(rules.after(wayIn, a.seg.address), ahead, a.seg.address))
                 continue;
-            reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched}, !track(a.seg));
+            reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched}, !track(a.seg), false, firstNear,
+                  0);
         }
     }
     uint32_t settled = 0;
@@ -290,6 +325,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             if (j.segments[i].address == segment) in = i;
         if (in < 0) continue;
         const RoadSegment &back = j.segments[in];
+        uint32_t weight = weightAt(speed, key.near, key.depth);
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &out = j.segments[i];
             if (i == in || rules.forbids(key.tail, node, out.address)) continue;
@@ -299,7 +335,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
                  enters = zoneOut && (back.attributes & 12) != 12;
             if (key.bound && !zoneOut) continue;
             if (out.address == b.seg.address && b.node == 0) {
-                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back, key.roads);
+                arrive(d + turnCost(j, in, i, opts, weight), node == b.seg.end1 ? 1 : 2, &back, key.roads);
                 continue;
             }
             bool both = (back.attributes & 3) == 3 && (out.attributes & 3) == 3;
@@ -309,9 +345,12 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             if (enters) entry.attributes |= 12;
             uint64_t c = takeCost(&entry, here.touched, out, j.position, opts, &touched);
             if (c == UINT64_MAX) continue;
-            c += turnCost(j, in, i, opts) + passage(track(back), key.roads, false, !track(out));
+            c += turnCost(j, in, i, opts, weight) + passage(track(back), key.roads, false, !track(out));
+            uint32_t near = weight > 0 ? uint32_t(key.near) + out.length : StateKey::kBeyond;
+            bool within = near < speedReach(speed) && key.depth < kSpeedRoads;
             reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c, {0, false, touched},
-                  key.roads || !track(out), key.bound || enters);
+                  key.roads || !track(out), key.bound || enters, within ? static_cast<uint16_t>(near) : StateKey::kBeyond,
+                  within ? static_cast<uint8_t>(key.depth + 1) : 0);
         }
     }
     if (settledOut) *settledOut = settled;

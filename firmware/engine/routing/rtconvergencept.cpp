@@ -8,6 +8,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtexpansion.h"
 #include "engine/routing/rtroadsegment.h"
 
 namespace {
@@ -190,7 +191,10 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
         road_getSegmentForm(cp->originSegment.attributes) != 3)
         total += rttravelcosts_getFerryPenalty();
     if (segments > 2) {
-        rtturncosts_setTables(rightHand, 0);
+        // Near a moving car the turn weighs its speed as the origin search would have weighed it,
+        // so that a route costs the same wherever the searches meet on it.
+        uint32_t weight = cp->state ? rtexpansion_speedWeightNear(cp->state, rtexpansion_speedNear(cp->state, o)) : 0;
+        rtturncosts_setTables(rightHand, weight);
         uint32_t turn =
             rtturncosts_getInitialTurnCost(cp->turnType, &opts, &cp->originSegment, &cp->destinationSegment);
         sdebug_printf(0, "Convergence point has turn cost %d", static_cast<int>(turn));

@@ -54,9 +54,6 @@ uint32_t rtturncosts_getCost(int type);
 const char *rtturncosts_getTypeName(int type);
 // `in` points back along the road arrived on, `out` along the road taken.
 int rtturncosts_getTurnType(WorldPoint in, WorldPoint out);
-// The most any one turn may cost under the options, whichever side traffic keeps and however
-// fast the car goes.
-uint32_t rtturncosts_getLargestCost(const RouteOptions *options);
 uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival,
                                         const RoadSegment *departure);
 uint32_t rtexpansionchecks_speedWeight(uint32_t speed);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t TURN_WEIGHT_NODE_LIMIT = 150;
 constexpr int TURN_WEIGHT_SEGMENTS = 10;
 
 uint64_t part(uint32_t cost, uint32_t mul, uint32_t shift) { return shift >= 32 ? 0 : (uint64_t(cost) * mul) << shift; }
@@ -124,22 +123,67 @@ int rtexpansion_calcBackHeading(ExpansionSet *set)
     return 1;
 }
 
-uint32_t rtexpansion_speedWeightAt(const SearchState *state, const SearchNode *node)
+// Not after the search's first 150 nodes too, as the car's own route is costed: else a route's
+// cost hung on when the search reached its nodes, and no search could tell the cheapest.
+uint32_t rtexpansion_speedWeightNear(const SearchState *state, RtSpeedNear near)
 {
-    if (state->side != 0 || state->searchNodesUsed > TURN_WEIGHT_NODE_LIMIT || state->speed <= 0) return 0;
+    if (state->speed <= 0 || near.segments < 0 || near.segments > TURN_WEIGHT_SEGMENTS) return 0;
     uint32_t speed = static_cast<uint32_t>(state->speed);
     uint32_t w = rtexpansionchecks_speedWeight(speed), reach = speed * 400 / 28;
-    if (w == 0 || reach == 0) return 0;
+    if (w == 0 || near.metres >= reach) return 0;
+    return static_cast<uint32_t>(uint64_t(w) * (reach - near.metres) / reach);
+}
+
+RtSpeedNear rtexpansion_speedNear(const SearchState *state, const SearchNode *node)
+{
+    RtSpeedNear near{0, 0};
+    if (state->speed <= 0) return {0, -1};
+    uint32_t reach = static_cast<uint32_t>(state->speed) * 400 / 28;
     // Metres from the node back to the origin's initial node.
-    uint32_t sum = 0;
-    int segments = 0;
     for (const SearchNode *n = node; n->parent != 0; n = rtsearchnode_at(n->parent)) {
         RoadSegment s;
-        if (++segments > TURN_WEIGHT_SEGMENTS || !road_getSegment(&s, n->segment)) return 0;
-        sum += s.length;
-        if (sum > reach) return 0;
+        if (++near.segments > TURN_WEIGHT_SEGMENTS || !road_getSegment(&s, n->segment)) return {0, -1};
+        near.metres += s.length;
+        if (near.metres > reach) return {0, -1};
     }
-    return static_cast<uint32_t>(uint64_t(w) * (reach - sum) / reach);
+    return near;
+}
+
+uint32_t rtexpansion_speedWeightAt(const SearchState *state, const SearchNode *node)
+{
+    if (state->side != 0 || state->speed <= 0) return 0;
+    return rtexpansion_speedWeightNear(state, rtexpansion_speedNear(state, node));
+}
+
+uint32_t rtexpansion_speedCostOnward(const SearchState *state, RtSpeedNear near, const SearchNode *destination)
+{
+    uint64_t extra = 0;
+    const RouteOptions &opts = state->result->options;
+    for (const SearchNode *d = destination; d->parent != 0 && near.segments >= 0;) {
+        const SearchNode *next = rtsearchnode_at(d->parent);
+        uint32_t weight = rtexpansion_speedWeightNear(state, near);
+        if (weight == 0) break;
+        RoadSegment arrival, departure;
+        RoadNode road;
+        if (!road_getSegment(&arrival, d->segment) || !road_getSegment(&departure, next->segment) ||
+            !road_getNode(&road, next->key))
+            break;
+        // The destination search weighed the turn into `next`'s segment without the car's speed.
+        if ((road.flags & FMT_NODE_SEGMENT_MASK) > 2) {
+            uint8_t *sector = road_findSector(next->key);
+            int rightHand = sector ? rtutil_isRightHandTraffic(sector) : 1;
+            int type = rtsearchnode_getTurnType(d);
+            rtturncosts_setTables(rightHand, weight);
+            uint32_t weighed = rtturncosts_getInitialTurnCost(type, &opts, &arrival, &departure);
+            rtturncosts_setTables(rightHand, 0);
+            uint32_t plain = rtturncosts_getInitialTurnCost(type, &opts, &arrival, &departure);
+            if (weighed > plain) extra += weighed - plain;
+        }
+        near.metres += departure.length;
+        ++near.segments;
+        d = next;
+    }
+    return extra > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(extra);
 }
 
 int rtexpansion_setupTurnCosts(ExpansionSet *set)

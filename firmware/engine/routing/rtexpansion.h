@@ -70,3 +70,15 @@ void rtexpansion_endCandidate(Expansion *exp);
 void rtexpansion_endSet(ExpansionSet *set);
 // The blend toward the fast turn tables near a moving vehicle (0 on the destination search).
 uint32_t rtexpansion_speedWeightAt(const SearchState *state, const SearchNode *node);
+// How far a route has come from the origin's initial node to a node of the origin search: metres
+// and roads (`segments` -1 once beyond where the car's speed weighs its turns).
+struct RtSpeedNear {
+    uint32_t metres;
+    int segments;
+};
+RtSpeedNear rtexpansion_speedNear(const SearchState *state, const SearchNode *node);
+// The blend at a node that far from the origin's initial node (either search, the meeting's turn too).
+uint32_t rtexpansion_speedWeightNear(const SearchState *state, RtSpeedNear near);
+// What the turns of a destination chain cost more near a moving car than the destination search
+// weighed them: `near` is how far the route has come at the chain's first node's parent.
+uint32_t rtexpansion_speedCostOnward(const SearchState *state, RtSpeedNear near, const SearchNode *destination);

@@ -238,6 +238,29 @@ void afterDrop(SearchState *state)
     if (rtexpansionhints_isEmpty(&hints)) rtexpansionhints_unlock(&hints);
 }
 
+// Whether the turns near the car weigh its speed: a moving car, and turns that cost anything.
+bool weighsSpeed(const SearchState *state)
+{
+    return state->speed > 0 && rtexpansionchecks_speedWeight(static_cast<uint32_t>(state->speed)) > 0 &&
+           state->result->options.bytes[RTOPT_DISTANCE_WEIGHT] != 255;
+}
+
+// What the destination chain's turns near a moving car cost more than its search weighed them.
+uint32_t speedCostOnward(const SearchState *state, const SearchNode *origin, const SearchNode *destination)
+{
+    if (!weighsSpeed(state) || destination->parent == 0) return 0;
+    RtSpeedNear near{0, 0};
+    // Past a start on a node the route comes to the origin search's first nodes.
+    if (origin != state->places[0].node) {
+        RoadSegment s;
+        near = rtexpansion_speedNear(state, origin);
+        if (near.segments < 0 || !road_getSegment(&s, destination->segment)) return 0;
+        near.metres += s.length;
+        ++near.segments;
+    }
+    return rtexpansion_speedCostOnward(state, near, destination);
+}
+
 // Weighs every meeting of the node with the other search's nodes of its road node (one for each
 // segment they were reached by), keeping the best. The node is expanded all the same: a turn
 // there that the meeting's route does not take may lead to a cheaper one met further on.
@@ -258,6 +281,7 @@ void meets(SearchState *state, SearchNode *node)
             if (!rtconvergencept_evaluate(&cp)) continue;
             cost = rtconvergencept_getCost(&cp);
         }
+        cost = addSaturated(cost, speedCostOnward(state, origin, destination));
         if (!state->met) {
             state->nodeLimit = rtpathcalc_nodeLimitAfterMeeting(state->searchNodesUsed);
             sdebug_puts(0, "Searches have started to converge");
@@ -385,20 +409,11 @@ int boundBelow(SearchNode *node, void *context)
     return scan->below ? 0 : 1;
 }
 
-// The best meeting's cost, and a turn more while the search weighs the car's speed: a meeting
-// weighs its turn without it, so the same route may cost up to a turn more met there than elsewhere.
-uint32_t enoughToEnd(const SearchState *state)
-{
-    uint64_t enough = state->bestCost;
-    if (state->speed > 0) enough += rtturncosts_getLargestCost(&state->result->options);
-    return enough > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(enough);
-}
-
 // Whether no node still open on the side, nor the one just picked, may lead to a route cheaper
 // than the best meeting.
 bool beyondBest(SearchState *state, const SearchNode *picked)
 {
-    uint32_t best = enoughToEnd(state);
+    uint32_t best = state->bestCost;
     if (rtsearchnode_getF(picked) < best || lowerBound(picked) < best) return false;
     BoundScan scan{best, false};
     rtsearchnode_walk(*openSet(state, state->side), boundBelow, &scan);
@@ -406,12 +421,11 @@ bool beyondBest(SearchState *state, const SearchNode *picked)
 }
 
 // A node whose cost with the estimate that never overstates is already the best meeting's
-// can lead to no cheaper route (on a track, less what a meeting may give back of its passage);
-// not told while the search weighs the car's speed in the turns near it, which the route does not pay.
+// can lead to no cheaper route (on a track, less what a meeting may give back of its passage).
 bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 {
-    if (!state->met || state->speed > 0) return false;
-    uint64_t enough = uint64_t(enoughToEnd(state)) + (rtsearchnode_getClass(node) == 7 ? RTPATHCALC_TRACK_PASSAGE : 0);
+    if (!state->met) return false;
+    uint64_t enough = uint64_t(state->bestCost) + (rtsearchnode_getClass(node) == 7 ? RTPATHCALC_TRACK_PASSAGE : 0);
     return lowerBound(node) >= enough;
 }
 
@@ -421,12 +435,14 @@ bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 // on the demo card), so its end would not prove the best meeting. Nor the origin search toward
 // a place on a track (it pays a passage for the last run of tracks that the meeting gives back),
 // on a node, or on a road with a no-entry end (private, closed only to through traffic: such a
-// road is entered only by the destination search); nor while it weighs the car's speed in the
-// turns near the car, which the route does not pay.
+// road is entered only by the destination search); nor while its turns near a moving car weigh
+// the car's speed: the cheapest way there may then pass a junction twice, round a block rather
+// than turn sharply at once, which one search node per road node and way in cannot hold, but the
+// destination search's chain can (seen on the Krems extract).
 void keepToOrigin(SearchState *state)
 {
     RoadSegment end;
-    if (*openSet(state, 0) == 0 || state->speed > 0 || state->places[1].key != 0 ||
+    if (*openSet(state, 0) == 0 || weighsSpeed(state) || state->places[1].key != 0 ||
         !road_getSegment(&end, state->end.segment) || roadClass(end) == 7 || (end.attributes & FMT_SEG_NO_ENTRY_MASK))
         return;
     state->side = 0;

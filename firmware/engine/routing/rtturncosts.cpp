@@ -73,13 +73,6 @@ void rtturncosts_setTables(int rightHand, uint32_t weight)
 
 uint32_t rtturncosts_getCost(int type) { return type >= 0 && type < TURN_TYPES ? g_table[type] : 0; }
 
-uint32_t rtturncosts_getLargestCost(const RouteOptions *options)
-{
-    uint32_t largest = MIN_TURN_COST;
-    for (const uint32_t *table : kTables)
-        for (int i = 0; i < TURN_TYPES; ++i) largest = table[i] > largest ? table[i] : largest;
-    return largest * (255u - options->bytes[RTOPT_DISTANCE_WEIGHT]) / 256;
-}
 const char *rtturncosts_getTypeName(int type) { return type >= 0 && type < TURN_TYPES ? kNames[type] : ""; }
 
 int rtturncosts_getTurnType(WorldPoint in, WorldPoint out)

@@ -119,7 +119,9 @@ TEST_F(ExpansionTest, SpeedWeightNearTheVehicle)
     };
     const Case cases[] = {
         {0, 0, 0, 0, 0, 0},      {3, 0, 0, 0, 0, 0},  {20, 0, 0, 240, 240, 0},
-        {30, 0, 0, 256, 256, 0}, {30, 1, 0, 0, 0, 0}, {30, 0, 151, 0, 0, 0},
+        {30, 0, 0, 256, 256, 0}, {30, 1, 0, 0, 0, 0},
+        // However many nodes the search has made: a route's cost is its own, not when it was reached.
+        {30, 0, 151, 256, 256, 0}, {30, 0, 5000, 256, 256, 0},
     };
     for (const Case &c : cases) {
         state.speed = c.speed;

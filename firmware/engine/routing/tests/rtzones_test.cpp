@@ -254,3 +254,73 @@ TEST_F(ZoneTest, APrivateRoadBesideAZoneIsNoWayIntoItOrOutOfIt)
 }
 
 } // namespace
+
+// MAIN: A -ab- B open; the road B -z- C closed to through traffic (or private), and beyond it the
+// open street C -cd- D, which only the zone leads to, or also the long way D -da- A. A place on
+// that street is no place in the zone: the zone is no way to it nor out of it, from a standing or
+// a moving car, by distance or by time, and once the searches met the search that runs on alone
+// must not find one either.
+TEST_F(ZoneTest, AnOpenStreetBehindAZoneIsNotReachedThroughIt)
+{
+    constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    int ab = -1, z = -1, cd = -1, da = -1;
+    auto build = [&](uint32_t zoneFlags, bool longWay) {
+        m = {};
+        m.places.push_back({});
+        int a = m.addNode(X0, Y0), b = m.addNode(X0 + 1000, Y0), c = m.addNode(X0 + 1500, Y0),
+            d = m.addNode(X0 + 2500, Y0);
+        ab = m.addSegment(a, b, 5, "MAIN ROAD");
+        z = m.addSegment(b, c, 5, "LANE");
+        cd = m.addSegment(c, d, 5, "BACK STREET");
+        if (longWay) {
+            int e = m.addNode(X0 + 1250, Y0 + 6000);
+            da = m.addSegment(d, e, 5, "LONG ROAD");
+            m.addSegment(e, a, 5, "LONG ROAD");
+        }
+        m.segments[static_cast<size_t>(z)].flags |= zoneFlags;
+    };
+    struct Case {
+        const char *name;
+        uint32_t zoneFlags;
+        bool longWay;
+    };
+    const Case cases[] = {
+        {"zone, only way", FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION, false},
+        {"zone, long way round", FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION, true},
+        {"private, only way", FMT_SEG_NO_ENTRY_MASK, false},
+        {"private, long way round", FMT_SEG_NO_ENTRY_MASK, true},
+    };
+    int routes = 0, none = 0;
+    for (const Case &k : cases)
+        for (bool into : {true, false})
+            for (const uint8_t *bytes : {kDistance, kTime})
+                for (int32_t speed : {0, 13}) {
+                    SCOPED_TRACE(testing::Message() << k.name << (into ? ", to the street" : ", from the street")
+                                                    << (bytes == kTime ? ", time" : ", distance") << ", " << speed
+                                                    << " m/s");
+                    build(k.zoneFlags, k.longWay);
+                    writeAndStart();
+                    RoadLocation street = placeOn(cd, 600), main = placeOn(ab, 300);
+                    const RoadLocation &from = into ? main : street, &to = into ? street : main;
+                    RouteOptions o;
+                    std::memcpy(o.bytes, bytes, 9);
+                    uint64_t exact = routeOracle_exact(from, to, o, 4000000, nullptr, speed);
+                    int status = search(bytes, from, to, speed);
+                    EXPECT_EQ(exact != UINT64_MAX, k.longWay) << "the exact oracle";
+                    if (exact == UINT64_MAX) {
+                        EXPECT_NE(status, RTSTATUS_DONE) << "a route through the zone, cost " << result().cost;
+                        ++none;
+                    } else {
+                        ASSERT_EQ(status, RTSTATUS_DONE);
+                        EXPECT_EQ(result().cost, exact);
+                        std::vector<int> path = modelPath(result());
+                        EXPECT_EQ(std::count(path.begin(), path.end(), z), 0) << "through the zone";
+                        EXPECT_EQ(std::count(path.begin(), path.end(), da), 1) << "the long way";
+                        ++routes;
+                    }
+                    TearDown();
+                    SetUp();
+                }
+    EXPECT_EQ(routes, 16);
+    EXPECT_EQ(none, 16);
+}
