@@ -38,6 +38,12 @@ if [[ ! -f $WINEPREFIX/.booted ]]; then
   echo "new Wine prefix booted in $((SECONDS - start)) s"
 fi
 
+# Each shortcut the shell's link object saves starts winemenubuilder.exe and waits for it to end,
+# even with the override above that keeps it from doing anything: about 0.1 s a shortcut, most
+# of the test program's time. An empty file there cannot be started: the shortcut is written as
+# before and the save returns at once.
+: >"$WINEPREFIX/drive_c/windows/system32/winemenubuilder.exe"
+
 # Once as a Western machine, once with the double-byte Japanese code page. Wine takes its code
 # page from the locale, which glibc must know: it is built here rather than on the machine.
 if [[ ! -d $work/locale/ja_JP.UTF-8 ]]; then

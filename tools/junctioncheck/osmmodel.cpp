@@ -476,8 +476,9 @@ int rank(Access a)
 
 Access osmmodel_edgeAccess(const OsmModel &m, int64_t a, int64_t b, std::string *why)
 {
+    // The reason is copied once at the end: the reach search asks this for every move it tries.
     Access best = Access::Closed;
-    std::string reason = "no road";
+    const std::string *reason = nullptr;
     auto it = m.waysAt.find(a);
     if (it != m.waysAt.end())
         for (int64_t id : it->second) {
@@ -487,10 +488,10 @@ Access osmmodel_edgeAccess(const OsmModel &m, int64_t a, int64_t b, std::string 
                     size_t from = forward ? i : i + 1, to = forward ? i + 1 : i;
                     if (w.nodes[from] != a || w.nodes[to] != b) continue;
                     const CarAccess &c = osmmodel_access(w, from, to);
-                    if (reason == "no road" || rank(c.access) < rank(best)) best = c.access, reason = c.why;
+                    if (!reason || rank(c.access) < rank(best)) best = c.access, reason = &c.why;
                 }
         }
-    if (why) *why = reason;
+    if (why) *why = reason ? *reason : "no road";
     return best;
 }
 

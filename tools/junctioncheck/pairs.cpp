@@ -19,26 +19,6 @@ bool pairs_importCard(const std::string &osm, const std::string &dir, std::strin
 
 namespace {
 
-// Whether a road sharing no node with `joined` passes within `units` of p.
-bool roadNear(const OsmModel &m, const Pos &p, const std::set<int64_t> &joined, double units)
-{
-    // Longitude units shrink with the latitude's cosine: distances in latitude units.
-    const double k = std::cos(p.y / 100000.0 * 3.14159265358979 / 180.0);
-    for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
-        const Way &w = m.ways.at(id);
-        if (!w.road || i + 1 >= w.nodes.size() ||
-            std::any_of(w.nodes.begin(), w.nodes.end(), [&](int64_t x) { return joined.count(x) != 0; }))
-            continue;
-        auto a = m.nodes.find(w.nodes[i]), b = m.nodes.find(w.nodes[i + 1]);
-        if (a == m.nodes.end() || b == m.nodes.end()) continue;
-        double ax = (a->second.x - p.x) * k, ay = a->second.y - p.y, bx = (b->second.x - p.x) * k, by = b->second.y - p.y;
-        double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
-        double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0.0;
-        if (std::hypot(ax + t * dx, ay + t * dy) <= units) return true;
-    }
-    return false;
-}
-
 std::set<int64_t> joinedAt(const OsmModel &m, std::initializer_list<int64_t> nodes)
 {
     std::set<int64_t> joined;
@@ -48,6 +28,36 @@ std::set<int64_t> joinedAt(const OsmModel &m, std::initializer_list<int64_t> nod
         for (int64_t id : at->second) joined.insert(m.ways.at(id).nodes.begin(), m.ways.at(id).nodes.end());
     }
     return joined;
+}
+
+// Whether a road sharing no node with the roads through `through` passes within `units` of p.
+bool roadNear(const OsmModel &m, const Pos &p, std::initializer_list<int64_t> through, double units)
+{
+    // The roads' nodes are gathered only once an edge is that near: every road node is asked.
+    std::set<int64_t> joined;
+    bool gathered = false;
+    // Longitude units shrink with the latitude's cosine: distances in latitude units.
+    const double k = std::cos(p.y / 100000.0 * 3.14159265358979 / 180.0);
+    for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
+        const Way &w = m.ways.at(id);
+        if (!w.road || i + 1 >= w.nodes.size()) continue;
+        auto a = m.nodes.find(w.nodes[i]), b = m.nodes.find(w.nodes[i + 1]);
+        if (a == m.nodes.end() || b == m.nodes.end()) continue;
+        double ax = (a->second.x - p.x) * k, ay = a->second.y - p.y, bx = (b->second.x - p.x) * k, by = b->second.y - p.y;
+        double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0.0;
+        if (std::hypot(ax + t * dx, ay + t * dy) > units) continue;
+        // Most edges this near are of the roads through those nodes themselves.
+        if (std::any_of(through.begin(), through.end(), [&](int64_t n) {
+                auto at = m.waysAt.find(n);
+                return at != m.waysAt.end() && std::find(at->second.begin(), at->second.end(), id) != at->second.end();
+            }))
+            continue;
+        if (!gathered) joined = joinedAt(m, through), gathered = true;
+        if (std::none_of(w.nodes.begin(), w.nodes.end(), [&](int64_t x) { return joined.count(x) != 0; }))
+            return true;
+    }
+    return false;
 }
 
 Pos placeAlong(const OsmModel &m, const PlacePair &p)
@@ -84,7 +94,7 @@ std::vector<int64_t> openNodes(const OsmModel &m, int *leftOut)
 bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n)
 {
     if (!m.waysAt.count(n)) return false;
-    return roadNear(m, m.nodes.at(n), joinedAt(m, {n}), 2.0);
+    return roadNear(m, m.nodes.at(n), {n}, 2.0);
 }
 
 std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed, int *leftOut)
@@ -139,7 +149,7 @@ std::vector<PlacePair> pairs_pickPlaces(const OsmModel &m, int count, unsigned s
         // Shorter, the place is at a node (the card's rounding).
         if (length < 10) continue;
         p.metres = std::min(20.0, length / 2);
-        if (roadNear(m, placeAlong(m, p), joinedAt(m, {a, b}), 4.0)) continue;
+        if (roadNear(m, placeAlong(m, p), {a, b}, 4.0)) continue;
         do p.from = open[random() % open.size()];
         while (p.from == a || p.from == b);
         out.push_back(p);

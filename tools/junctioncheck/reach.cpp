@@ -43,12 +43,11 @@ bool onAny(const Move &mv, const std::vector<int64_t> &ways)
     return std::any_of(ways.begin(), ways.end(), [&](int64_t w) { return walk_onWay(mv, w); });
 }
 
-// Takes the move `on` from the state: false where a restriction forbids it; the chains followed
-// after it in `chains`.
-bool restrictionsAllow(const OsmModel &m, const State &s, const Move &on, Reading reading,
+// Takes the move `on` from the state, which came by the move `in`: false where a restriction
+// forbids it; the chains followed after it in `chains`.
+bool restrictionsAllow(const OsmModel &m, const State &s, const Move &in, const Move &on, Reading reading,
                        std::vector<std::pair<size_t, size_t>> &chains)
 {
-    const Move in = moveOf(m, s.came, s.at);
     chains.clear();
     for (auto [ri, vi] : s.chains) {
         const Restriction &r = m.restrictions[ri];
@@ -104,6 +103,7 @@ Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading, i
         // Passing the node it stands on.
         const Access node = osmmodel_nodeAccess(m, s.at);
         const bool mayPass = s.came == 0 || allowed(node, reading) || !s.onOpen;
+        const Move in = moveOf(m, s.came, s.at); // the same for every move on from here
         for (int64_t id : m.waysAt.at(s.at)) {
             const Way &w = m.ways.at(id);
             for (size_t i = 0; i < w.nodes.size() && found < 0; ++i) {
@@ -120,7 +120,7 @@ Reach reach_find(const OsmModel &m, int64_t from, int64_t to, Reading reading, i
                     n.came = s.at;
                     n.at = next;
                     n.onOpen = s.onOpen || a == Access::Open || a == Access::Either || a == Access::Destination;
-                    if (!restrictionsAllow(m, s, moveOf(m, s.at, next), reading, n.chains)) continue;
+                    if (!restrictionsAllow(m, s, in, moveOf(m, s.at, next), reading, n.chains)) continue;
                     if (seen.count(n)) continue;
                     seen[n] = states.size();
                     states.push_back(n);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <random>
 #include <stdexcept>
 
@@ -388,7 +389,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             if (o.poisPerMap > 0) {
                 PoiMap poi = makePoiMap(m, area, o.poisPerMap, g.seed);
                 if (!o.userTypeInPoiMaps) dropUserType(poi, o.userPoiFolder.empty() ? nullptr : &userPois);
-                savePoiMap(folder, poi, o.poiIcons, list);
+                savePoiMap(folder, std::move(poi), o.poiIcons, list); // a copy was a tenth of a large card's time
             }
             if (demo) areas.push_back({area, country, g.x, g.y, g.x + (side - 1) * kSpacing, g.y + (side - 1) * kSpacing});
             // The basemap of the same area is skipped as a conflict while the detailed map loads.

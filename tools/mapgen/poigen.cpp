@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace mapgen {
 
@@ -41,6 +42,7 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     int places = static_cast<int>(road.places.size());
     if (places < 2) return m;
+    m.pois.reserve(m.pois.size() + static_cast<size_t>(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
         Poi p;
         p.place = 1 + pick(places - 1);
@@ -62,7 +64,7 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
         if (pick(2) == 0) p.content.push_back({1, pick(2) ? "MO-FR 8-18, SA 9-13" : "DAILY 0-24"});
         if (pick(2) == 0) p.content.push_back({2, "+49 " + std::to_string(100000 + pick(900000))});
         if (pick(4) == 0) p.content.push_back({3, "WWW.EXAMPLE.ORG/" + std::to_string(i)});
-        m.pois.push_back(p);
+        m.pois.push_back(std::move(p));
     }
     for (int i = 1; i < places; ++i) {
         const Place &p = road.places[static_cast<size_t>(i)];

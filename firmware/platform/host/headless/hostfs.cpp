@@ -7,6 +7,7 @@
 #include "platform/host/headless/hostunit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -67,6 +68,12 @@ struct Storage {
 
 Storage s_storage;
 
+// Each handle's stdio buffer, kept for the process: a buffer taken from the heap at every open
+// (the voice file is opened again for each phrase spoken) cost more than the read itself under
+// the sanitizers, which hand out fresh memory each time and fill it.
+constexpr size_t kStreamBufferSize = 4096; // what stdio takes for a file of the host's block size
+char s_streamBuffers[kMaxOpenFiles][kStreamBufferSize];
+
 bool sameNoCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -103,8 +110,9 @@ std::string findNoCase(const fs::path &dir, const std::string &name)
 }
 
 // The drive folder and the rest of a unit path; "" when the drive is unknown or absent.
-std::string driveRoot(const char *&path)
+const std::string &driveRoot(const char *&path)
 {
+    static const std::string s_none;
     char drive = 'a';
     if (path[0] != '\0' && path[1] == ':') {
         drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
@@ -112,7 +120,7 @@ std::string driveRoot(const char *&path)
     }
     if (drive == 'a') return s_storage.driveA;
     if (drive == 'b' && s_storage.cardPresent) return s_storage.driveB;
-    return "";
+    return s_none;
 }
 
 // Resolves every component but the last; the last is returned in `last`.
@@ -143,8 +151,10 @@ bool exactPath(const char *unitPath, std::string &path)
 {
     if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
     const char *rest = unitPath;
-    path = driveRoot(rest);
-    if (path.empty()) return false;
+    const std::string &root = driveRoot(rest);
+    if (root.empty()) return false;
+    path.reserve(root.size() + std::strlen(rest) + 1); // one allocation for the whole path
+    path = root;
     bool any = false;
     for (const char *p = rest; *p;) {
         if (*p == '\\' || *p == '/') {
@@ -195,6 +205,7 @@ OsWord openFile(const char *unitPath, const char *mode)
         open = OpenFile{};
         open.stream = std::fopen(path.c_str(), mode);
         if (open.stream == nullptr) return 0;
+        setvbuf(open.stream, s_streamBuffers[i], _IOFBF, kStreamBufferSize);
         open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
         struct stat st;
         if (fstat(fileno(open.stream), &st) == 0) {
