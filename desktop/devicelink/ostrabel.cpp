@@ -485,12 +485,13 @@ public:
     }
 
 private:
-    // The open log file, opened again when the session names another or the one at its path is
-    // not the one held open (removed or replaced since the last call).
+    // The open log file, opened again when the session names another or the one held open is no
+    // longer at its path (removed, or replaced by another under its name, leaves it without a
+    // name): asked of the open file, not by walking the path at every call.
     static int journalFile(TState &s)
     {
         struct stat st{};
-        if (s.journal && s.journalPath == s.logFile && ::stat(s.logFile.c_str(), &st) == 0
+        if (s.journal && s.journalPath == s.logFile && ::fstat(s.journal.get(), &st) == 0 && st.st_nlink > 0
             && st.st_dev == s.journalDev && st.st_ino == s.journalIno)
             return s.journal.get();
         s.journal = TFd(::open(s.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));

@@ -337,12 +337,15 @@ class CableCutWindow : public MapCDWindow {
         for (size_t i = 0; i < startPC.size(); ++i) startPC[i].putBack(pcFolders[int(i)]);
         if (op.restart) op.restart();
         const QDeadlineTimer deadline(120000);
+        const bool finds = !w.deviceConnected(); // finding the unit, the window reads it whole
         while (!w.deviceConnected() && !deadline.hasExpired()) { // a unit reset by the run comes back
             w.timConnectedTimer(nullptr);
             QApplication::processEvents();
         }
         ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
-        w.MenuItem("mRefresh")->trigger(); // also unchooses a zone a failed run left chosen
+        // also unchooses a zone a failed run left chosen; where none is ever chosen, a read just
+        // made on finding the unit would only be made again
+        if (!finds || !foundIsRefreshed) w.MenuItem("mRefresh")->trigger();
     }
     // The window's next look at the unit after a slip: the unit is back (a slip at the last call
     // has no later call to come back for), the window asks it.
@@ -532,6 +535,7 @@ class CableCutWindow : public MapCDWindow {
     TUnitSettings unit;
     QSize windowSize{1000, 700}; // the globe is drawn again at its size at every refresh
     bool zonesUnlooked = true;   // false where the operation chooses zones on the globe
+    bool foundIsRefreshed = false; // no zone is ever chosen: the window's read on finding the unit is the refresh
     std::function<void(const QString &unitRoot)> layOut; // the unit's files before the operation
     QStringList pcFolders;                               // the user's folders the operation writes to
 };

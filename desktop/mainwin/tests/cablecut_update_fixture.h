@@ -13,6 +13,7 @@ class CableCutUpdateWindow : public CableCutWindow {
     void SetUp() override
     {
         CableCutWindow::SetUp(); // the update never looks at the zones nor at the globe
+        foundIsRefreshed = true;
         InstallPollMs = 1;
         InstallResetWaitMs = 1;
         unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes

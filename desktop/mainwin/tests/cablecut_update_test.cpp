@@ -62,6 +62,21 @@ class CableCutUpdate : public CableCutUpdateWindow {
                 "MajorVersion=2\r\nMinorVersion=4\r\nRevision=0\r\n");
         putFile(dir.filePath("RCV1500Firmware/rcv.bin"), "VERSION 2.4.0\n" + QByteArray(40000, 'g'));
     }
+    // The application longer than three status polls: a pull lands in the middle of its write,
+    // where a copy straight over the old file would leave it neither old nor new.
+    void applicationOfFourPolls()
+    {
+        if (std::exchange(applicationGrown, true)) return;
+        QByteArray notes = "[Notes]\r\n";
+        for (int line = 0; notes.size() < 3 * unit.bytesPerPoll + 4000; ++line)
+            notes += "Line" + QByteArray::number(line) + "=" + QByteArray(60, char('a' + line % 26)) + "\r\n";
+        for (const char *folder : {"WYVBin", "RDQ-71Bin"}) {
+            QFile f(dir.filePath(QStringLiteral("cd/%1/version.ini").arg(QLatin1String(folder))));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(notes);
+        }
+    }
+    bool applicationGrown = false;
     qint64 usedOnMemory() const
     {
         qint64 used = 0;
@@ -71,6 +86,7 @@ class CableCutUpdate : public CableCutUpdateWindow {
     }
     // the stages a pull fell in
     std::set<std::string> stagesCut;
+    int applicationPolls = 0; // the status polls of the application's copy in the dry run
     void proveEveryStage(const TUpdateLayout &l, TPull pull);
 };
 
@@ -124,6 +140,7 @@ void CableCutUpdate::proveEveryStage(const TUpdateLayout &l, TPull pull)
     lay(l);
     formatDue();
     if (l.receiver) receiverBesideProgram();
+    applicationOfFourPolls();
     stagesCut.clear();
     TCutOperation op = update();
     op.whole = false; // the format empties the memory before the files go back
@@ -153,6 +170,8 @@ void CableCutUpdate::proveEveryStage(const TUpdateLayout &l, TPull pull)
         const TStages stages(calls);
         const auto [stage, says] = stages.of(cut);
         stagesCut.insert(stage);
+        const auto upTo = [&](int call) { return calls.begin() + std::min<long>(call - 1, long(calls.size())); };
+        applicationPolls = int(std::count(upTo(stages.application), upTo(stages.done), std::string("PelladorLoadFileStatus")));
         // a slip the update got over: it is done, and the harness saw that it is
         if (pull == TPull::Slip && messages.contains(updated())) return;
         EXPECT_TRUE(messages.contains(QRegularExpression(QLatin1String(says))))
@@ -171,6 +190,7 @@ void CableCutUpdate::proveEveryStage(const TUpdateLayout &l, TPull pull)
         }
     };
     prove(op, pull);
+    EXPECT_GE(applicationPolls, 3) << "no pull lands in the middle of the application's write";
     for (const char *stage : {"saving", "boot loader", "receiver", "reset", "format", "restore", "application"})
         if (l.receiver || std::string(stage) != "receiver") {
             EXPECT_TRUE(stagesCut.count(stage)) << "no pull while " << stage;

@@ -147,6 +147,17 @@ class PutBackTruth : public CableCutUpdateWindow {
         stopCounting();
         ASSERT_FALSE(messages.all().contains(updated())) << messages.all().toStdString();
     }
+    // A fresh window's update cut halfway through the put-back, some files left waiting on the PC,
+    // and the cable plugged in again: `before` the unit as the run started, `waiting` what is not on it.
+    void leaveFilesWaitingOnThePC(const TPutBackCalls &at, TFileSnapshot &before, std::set<QString> &waiting)
+    {
+        TfrmMapDownloader &w = fresh();
+        before = snapshot();
+        ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
+        waiting = missingFrom(before, snapshot());
+        ASSERT_FALSE(waiting.empty()) << "files wait on the PC: the case is reached";
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    }
     // What another login's program says of the files that wait in this login's copies folder.
     QString toldWhereTheyWait() const
     {
@@ -344,12 +355,9 @@ TEST_F(PutBackTruth, AnotherLoginsUpdateSaysWhereTheFilesWait)
     TPutBackCalls at;
     ASSERT_NO_FATAL_FAILURE(findPutBack(calls, at));
     const TFileSnapshot whole = snapshot(); // the unit after an update nothing cut
-    TfrmMapDownloader &w = fresh();
-    const TFileSnapshot before = snapshot();
-    ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
-    const std::set<QString> waiting = missingFrom(before, snapshot());
-    ASSERT_FALSE(waiting.empty()) << "files wait on the PC: the case is reached";
-    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    TFileSnapshot before;
+    std::set<QString> waiting;
+    ASSERT_NO_FATAL_FAILURE(leaveFilesWaitingOnThePC(at, before, waiting));
     const QString markFile = unitRoot() + "/a/PutBackWaits.ini";
     const QByteArray mark = getFile(markFile);
     ASSERT_FALSE(mark.isEmpty());
@@ -439,12 +447,9 @@ TEST_F(PutBackTruth, AnotherLoginsFailedUpdateSaysWhereTheFilesWait)
     const QString markFile = unitRoot() + "/a/PutBackWaits.ini";
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        TfrmMapDownloader &w = fresh();
-        const TFileSnapshot before = snapshot();
-        ASSERT_NO_FATAL_FAILURE(cutHalfwayThroughTheFiles(w, at));
-        const std::set<QString> waiting = missingFrom(before, snapshot());
-        ASSERT_FALSE(waiting.empty()) << "files wait on the PC: the case is reached";
-        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        TFileSnapshot before;
+        std::set<QString> waiting;
+        ASSERT_NO_FATAL_FAILURE(leaveFilesWaitingOnThePC(at, before, waiting));
         const QByteArray mark = getFile(markFile);
         ASSERT_FALSE(mark.isEmpty());
         const TFileSnapshot cut = snapshot();
