@@ -68,10 +68,32 @@ function(fw_tests prefix)
   kx_gtest_suites(${exe} LABELS firmware)
 endfunction()
 
+# What a program runs or reads when it runs (other programs, libraries it loads, a card, the
+# voices), not what it compiles against: with Ninja only its link waits for them, while a target
+# dependency held its units back too (the desktop tests' units waited for the desktop program, so
+# on two cores they compiled at the end of the build with little else to do). Building the
+# program alone still builds them. Other generators get a target dependency.
+# kx_runtime_depends(target [TARGETS programs or libraries...] [UTILITIES custom targets...])
+# A custom target listed must have outputs: one that runs at every build would relink each time.
+function(kx_runtime_depends target)
+  cmake_parse_arguments(R "" "" "TARGETS;UTILITIES" ${ARGN})
+  if(NOT CMAKE_GENERATOR STREQUAL "Ninja")
+    add_dependencies(${target} ${R_TARGETS} ${R_UTILITIES})
+    return()
+  endif()
+  foreach(dep IN LISTS R_TARGETS)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dep}>)
+  endforeach()
+  foreach(dep IN LISTS R_UTILITIES) # the custom target's own step in build.ninja
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_PROPERTY:${dep},BINARY_DIR>/${dep})
+  endforeach()
+endfunction()
+
 # Test programs reuse one precompiled header of GoogleTest, the standard library and, for the
 # desktop, Qt: parsing those headers again in every test file was most of the test build's time.
-# kind: "gtest", "qtgui" (programs that link Qt6::Gui, not Widgets) or "qt" (Qt6::Widgets): a
-# header is only reused under the same macros and code model (Qt's -fPIC) it was made with.
+# kind: "gtest" or "qt" (Qt6::Widgets): a header is only reused under the same macros and code
+# model (Qt's -fPIC) it was made with. One Qt header for every Qt test program: a second one, made
+# for the programs without Widgets, cost a minute of a two-core build for three units.
 function(kx_test_pch target kind)
   set(pch kx_${kind}_test_pch)
   if(NOT TARGET ${pch})
@@ -88,10 +110,8 @@ function(kx_test_pch target kind)
                 <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
     if(kind STREQUAL "qt")
       target_link_libraries(${pch} PRIVATE Qt6::Widgets)
-      list(APPEND headers <QtCore> <QtGui> <QtWidgets>)
-    elseif(kind STREQUAL "qtgui")
-      target_link_libraries(${pch} PRIVATE Qt6::Gui)
-      list(APPEND headers <QtCore> <QtGui>)
+      kx_qt_test_headers(qt_headers)
+      list(APPEND headers ${qt_headers})
     endif()
     target_precompile_headers(${pch} PRIVATE ${headers})
     kx_warnings(${pch})
@@ -106,6 +126,43 @@ function(kx_test_pch target kind)
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   kx_test_code_level(${target})
+endfunction()
+
+# The Qt classes the desktop's tests include (from Core, Gui and Widgets; QTest and the like are
+# not in the header), not the whole of the three modules: the header is then two thirds the size,
+# made in half the time, and each unit loads it faster. A class a test starts to use without a
+# new configure is parsed in that unit as before.
+function(kx_qt_test_headers out)
+  file(GLOB_RECURSE files ${KX_ROOT}/desktop/*.cpp ${KX_ROOT}/desktop/*.h)
+  list(FILTER files INCLUDE REGEX "/tests/")
+  set(names "")
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^#include <Q[A-Za-z]+>")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include <(Q[A-Za-z]+)>.*" "\\1" name "${line}")
+      list(APPEND names ${name})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(SORT names)
+  set(dirs "")
+  foreach(module Core Gui Widgets)
+    get_target_property(module_dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    list(APPEND dirs ${module_dirs})
+  endforeach()
+  set(headers "")
+  foreach(name IN LISTS names)
+    if(name MATCHES "^Qt") # a whole module's header
+      continue()
+    endif()
+    foreach(dir IN LISTS dirs)
+      if(EXISTS ${dir}/${name} AND NOT IS_DIRECTORY ${dir}/${name})
+        list(APPEND headers <${name}>)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
 # In the sanitizer build a test program's own code compiles without optimisation: it does little
