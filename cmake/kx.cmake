@@ -68,10 +68,32 @@ function(fw_tests prefix)
   kx_gtest_suites(${exe} LABELS firmware)
 endfunction()
 
+# What a program runs or reads when it runs (other programs, libraries it loads, a card, the
+# voices), not what it compiles against: with Ninja only its link waits for them, while a target
+# dependency held its units back too (the desktop tests' units waited for the desktop program, so
+# on two cores they compiled at the end of the build with little else to do). Building the
+# program alone still builds them. Other generators get a target dependency.
+# kx_runtime_depends(target [TARGETS programs or libraries...] [UTILITIES custom targets...])
+# A custom target listed must have outputs: one that runs at every build would relink each time.
+function(kx_runtime_depends target)
+  cmake_parse_arguments(R "" "" "TARGETS;UTILITIES" ${ARGN})
+  if(NOT CMAKE_GENERATOR STREQUAL "Ninja")
+    add_dependencies(${target} ${R_TARGETS} ${R_UTILITIES})
+    return()
+  endif()
+  foreach(dep IN LISTS R_TARGETS)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dep}>)
+  endforeach()
+  foreach(dep IN LISTS R_UTILITIES) # the custom target's own step in build.ninja
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_PROPERTY:${dep},BINARY_DIR>/${dep})
+  endforeach()
+endfunction()
+
 # Test programs reuse one precompiled header of GoogleTest, the standard library and, for the
 # desktop, Qt: parsing those headers again in every test file was most of the test build's time.
-# kind: "gtest", "qtgui" (programs that link Qt6::Gui, not Widgets) or "qt" (Qt6::Widgets): a
-# header is only reused under the same macros and code model (Qt's -fPIC) it was made with.
+# kind: "gtest" or "qt" (Qt6::Widgets): a header is only reused under the same macros and code
+# model (Qt's -fPIC) it was made with. One Qt header for every Qt test program: a second one, made
+# for the programs without Widgets, cost a minute of a two-core build for three units.
 function(kx_test_pch target kind)
   set(pch kx_${kind}_test_pch)
   if(NOT TARGET ${pch})
@@ -89,9 +111,6 @@ function(kx_test_pch target kind)
     if(kind STREQUAL "qt")
       target_link_libraries(${pch} PRIVATE Qt6::Widgets)
       list(APPEND headers <QtCore> <QtGui> <QtWidgets>)
-    elseif(kind STREQUAL "qtgui")
-      target_link_libraries(${pch} PRIVATE Qt6::Gui)
-      list(APPEND headers <QtCore> <QtGui>)
     endif()
     target_precompile_headers(${pch} PRIVATE ${headers})
     kx_warnings(${pch})

@@ -1540,9 +1540,7 @@ KX_STUB(PelladorGetUSBDebugPacket)
 KX_STUB(PelladorGetUnitID)
 KX_STUB(PelladorSetUnitID)
 KX_STUB(PelladorGetNANDFlashDump)
-#ifndef KX_OSTRABEL_INCOMPLETE // the test build that lacks one export
-KX_STUB(PelladorGetFileHash)
-#endif
+KX_STUB(PelladorGetFileHash) // not exported by the test build that lacks one (incomplete.map)
 KX_STUB(PelladorCreateProcess)
 KX_STUB(PelladorFindFirstFile)
 KX_STUB(ClearLock)
