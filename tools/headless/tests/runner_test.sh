@@ -58,6 +58,7 @@ KEYS
 set +e
 "$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --quiet --run-ms 15000
 code=$?
+cp "$keys" "$unit/first2.txt"
 set -e
 [[ $code == 2 ]] || fail "powering off gave exit code $code"
 for answer in Tutorial=0; do
@@ -104,4 +105,59 @@ grep -q 'Arcs reloaded.' <<<"$out" || fail "the card event did not reload the ma
 [[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
 grep -q '^focus ' "$unit/state1.txt" || fail "the state dump named no focus window"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
+# --serve: runs one after the other in one process, each from power-on. Each run of the table (its
+# arguments; STATE, TEXTS and FIRST become files of its own) is made once in a process of its own
+# and once served, on two copies of the same unit: the exit codes, the logs (but for where the
+# map cache lies), the state dumps, the frame texts and the unit's files end alike.
+runs=(
+  '--run-ms 2000 --key 1900@state@STATE'
+  '--key 3000@event@usb --run-ms 5000 --key 2900@state@STATE'
+  '--keys FIRST --run-ms 15000 --key 5800@state@STATE'
+  '--run-ms 4000 --frame-texts TEXTS --key 3000@hold@enter --key 3900@state@STATE'
+  '--frames NOWHERE --run-ms 100'
+  '--run-ms 6000 --key 5000@event@card-out --key 5900@state@STATE --depth 8'
+  '--run-ms 3000 --key 2900@state@STATE --frame-texts TEXTS'
+)
+printf '[Guide]\r\nLanguageSelection=1\r\n[Gps]\r\nLoggingEnabled=1\r\n' >"$unit/a/config.ini"
+rm -rf "$unit/own" "$unit/served"
+mkdir -p "$unit/own" "$unit/served"
+cp -r "$unit/a" "$unit/b" "$unit/own/"
+cp -r "$unit/a" "$unit/b" "$unit/served/"
+run_args() { # MODE N: run N's arguments for the unit of MODE, one a line
+  local arg
+  for arg in ${runs[$2]}; do
+    arg=${arg//@/ }
+    arg=${arg//STATE/$unit/$1/state$2.txt}
+    arg=${arg//TEXTS/$unit/$1/texts$2.txt}
+    arg=${arg//FIRST/$unit/first2.txt}
+    arg=${arg//NOWHERE/$unit/nowhere}
+    echo "$arg"
+  done
+  echo --drive-a
+  echo "$unit/$1/a"
+  echo --drive-b
+  echo "$unit/$1/b"
+}
+own_codes=()
+for n in "${!runs[@]}"; do
+  mapfile -t args < <(run_args own "$n")
+  code=0
+  "$runner" "${args[@]}" >"$unit/own/log$n.txt" 2>&1 || code=$?
+  own_codes+=("$code")
+done
+[[ ${own_codes[*]} == '0 1 2 0 64 0 0' ]] || fail "the table's own processes ended with ${own_codes[*]}"
+served_codes=$(for n in "${!runs[@]}"; do echo --log; echo "$unit/served/log$n.txt"; run_args served "$n"; echo; done |
+  "$runner" --serve 2>"$unit/serve.log" | tr '\n' ' ') || fail "the serving runner ended with $?: $(tail -5 "$unit/serve.log")"
+[[ $served_codes == "${own_codes[*]} " ]] || fail "served runs ended with $served_codes, in their own processes with ${own_codes[*]}"
+for n in "${!runs[@]}"; do
+  for f in state texts; do
+    [[ -f $unit/own/$f$n.txt ]] || continue
+    cmp -s "$unit/own/$f$n.txt" "$unit/served/$f$n.txt" || fail "run $n (${runs[$n]}): its served $f differ"
+  done
+  cmp -s <(grep -v '^os_init: Mapcache' "$unit/own/log$n.txt") <(grep -v '^os_init: Mapcache' "$unit/served/log$n.txt") ||
+    fail "run $n (${runs[$n]}): its served log differs: $(diff <(grep -v Mapcache "$unit/own/log$n.txt") <(grep -v Mapcache "$unit/served/log$n.txt") | head -5)"
+done
+diff -r "$unit/own/a" "$unit/served/a" >/dev/null || fail "the served unit's files differ: $(diff -r "$unit/own/a" "$unit/served/a" | head -5)"
+diff -r "$unit/own/b" "$unit/served/b" >/dev/null || fail "the served card's files differ"
+[[ $(ls "$unit"/own/state*.txt | wc -l) == 6 && -s $unit/own/texts3.txt ]] || fail "the table's runs wrote too few dumps"
 echo "headless runner: all checks passed"
