@@ -54,7 +54,15 @@ MapScreenState s_state;
 // a reachedLeg of 0 would ignore the first stop of every trip.
 constexpr MapScreenSettings kDefaultSettings = {1, 1, 1, 4, -1, -1, -1, 500};
 MapScreenSettings s_settings = kDefaultSettings;
-DestinationRecord s_newDestination, s_viewDestination, s_selectedDestination, s_startPoint;
+// No destination at power-on, as after a reset: a zeroed record is a destination at 0,0.
+constexpr DestinationRecord emptyDestination()
+{
+    DestinationRecord empty{};
+    empty.type = DEST_TYPE_EMPTY;
+    return empty;
+}
+DestinationRecord s_newDestination = emptyDestination(), s_viewDestination = emptyDestination(),
+                  s_selectedDestination = emptyDestination(), s_startPoint = emptyDestination();
 // A plan asked for while another box was open: asked once no box is open.
 int32_t s_askLater;
 
@@ -71,9 +79,7 @@ void defaults()
     s_state.lastSatLevel = -1;
     s_state.progress = -1;
     s_settings = kDefaultSettings;
-    DestinationRecord empty{};
-    empty.type = DEST_TYPE_EMPTY;
-    s_newDestination = s_viewDestination = s_selectedDestination = s_startPoint = empty;
+    s_newDestination = s_viewDestination = s_selectedDestination = s_startPoint = emptyDestination();
     s_askLater = 0;
 }
 

@@ -518,12 +518,12 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
 
     with open(out_cpp, 'w') as f:
         f.write('// Generated from firmware/guidef/catalogue.txt by tools/catalogue/gencatalogue.py.\n')
-        f.write('#include "guidef/resids.h"\n\n')
+        f.write('#include "guidef/resids.h"\n\n#include <cstring>\n\n')
         for inc in ('apps/guiex.h', 'engine/graphics/grbitmap.h', 'guidef/bmdef.h',
                     'guidef/builtinfonts.h', 'guicore/check.h', 'guicore/cycle.h',
                     'guicore/guidraw.h', 'guicore/menubutton.h', 'guicore/multibitmap.h',
                     'guicore/progress.h', 'guicore/radio.h', 'guicore/rotobitmap.h',
-                    'guicore/slider.h'):
+                    'guicore/slider.h', 'platform/fwreset.h'):
             f.write('#include "%s"\n' % inc)
         f.write('\n// Draw functions and handlers of screens that are not in the tree yet (stand-ins until then).\n')
         f.write('void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);\n')
@@ -531,7 +531,21 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             f.write('int %s(GuiWindow *window, GuiIcon *icon, int key, int touchType);\n' % h)
         f.write('\nnamespace {\n\n')
         f.write('\n'.join(decls) + '\n\n')
+        # Each control's live record slot, text and state as the program starts: a reset puts them
+        # back, so that a unit reset in the same process starts as a new process would (the screens
+        # change texts, pictures and boxes in place).
+        entry_values = []
+        for decl in decls:
+            m = re.match(r'static (?!const )(.*?)(\w+)(\[\d+\])?(?: = (.*))?;$', decl)
+            if m:
+                entry_values.append((m.group(2), 'static %s const %s_entry%s = %s;'
+                                     % (m.group(1).rstrip(), m.group(2), m.group(3) or '', m.group(4) or '{}')))
+        f.write('\n'.join(d for _, d in entry_values) + '\n\n')
         f.write('} // namespace\n\n')
+        f.write('void guidef_restoreEntryValues()\n{\n')
+        for name, _ in entry_values:
+            f.write('    std::memcpy(&%s, &%s_entry, sizeof %s);\n' % (name, name, name))
+        f.write('}\nFW_RESET(guidef_restoreEntryValues, FWRESET_GUICORE);\n\n')
         f.write('\n'.join(fwd) + '\n\n')
         f.write('\n'.join(body) + '\n\n')
         f.write('static ResourceEntry s_table[] = {\n')
@@ -550,6 +564,8 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         f.write('// the resource numbers and the resource table.\n#pragma once\n\n')
         f.write('#include "guicore/resource.h"\n\n')
         f.write('ResourceEntry *guidef_resourceTable();\n')
+        f.write('// Every control\'s record slot, text and state back to their values at program entry.\n')
+        f.write('void guidef_restoreEntryValues();\n')
         f.write('extern const int guidef_resourceCount; // entries before the end marker\n')
         f.write('// Other names of some controls, for the code only: numbers, not entries of the table.\n')
         f.write('struct GuidefAlias {\n    const char *name;\n    int id;\n};\n')

@@ -5,13 +5,17 @@
 #include "statedump.h"
 
 #include "apps/mapscan.h"
+#include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -49,11 +53,15 @@ const char *kUsage =
     "  --receiver        a receiver standing in Monte-Carlo, one fix a second\n"
     "  --focus-gap-ms N  reports every stretch longer than N ms without a focused window\n"
     "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted; 5 when the\n"
-    "focus was missing longer than --focus-gap-ms.\n";
+    "focus was missing longer than --focus-gap-ms.\n"
+    "kx_headless --serve: runs one after the other, each from power-on: the arguments of a\n"
+    "run one a line on stdin, an empty line ends them; \"--log FILE\" among them sends the\n"
+    "run's output to FILE; the exit code of each run is written to stdout, a line each.\n";
 
 std::string s_framesDir;
 std::FILE *s_frameTexts;
 unsigned s_frameNumber;
+bool s_soundDropped;
 
 void saveFrame(const uint8_t *pixels, int depth) {
     if (s_frameTexts != nullptr) {
@@ -73,11 +81,10 @@ void pump()
     script_poll();
     randomrun_poll();
     // Once no entry will write the sound out, the unit stops keeping it (it grows with every prompt).
-    static bool soundDropped = false;
-    if (!soundDropped && !script_soundPending()) {
+    if (!s_soundDropped && !script_soundPending()) {
         host_setSoundKept(false);
         host_dropKeptSound();
-        soundDropped = true;
+        s_soundDropped = true;
     }
 }
 
@@ -98,9 +105,7 @@ int fail(const std::string &message) {
     return 64;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int runUnit(int argc, char **argv) {
     std::string driveA, driveB, gpsFile, screenshot;
     uint64_t runMs = 10000;
     uint32_t stepMs = 5, gpsLineMs = 200, jitterMs = 0, seed = 1;
@@ -108,7 +113,6 @@ int main(int argc, char **argv) {
     int depth = 0;
     uint32_t focusGapMs = 0;
     RandomRunOptions randomRun;
-    host_reset();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -207,8 +211,74 @@ int main(int argc, char **argv) {
     }
     statedump_flush();
     if (s_frameTexts != nullptr) std::fclose(s_frameTexts);
+    s_frameTexts = nullptr;
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     if (listMaps) printMapList();
     std::fflush(stdout);
     return code;
+}
+
+// Back at power-on, as a new process of the runner starts: the host, every firmware module and
+// what the runner itself kept.
+bool powerOn()
+{
+    if (s_frameTexts != nullptr) std::fclose(s_frameTexts);
+    s_frameTexts = nullptr;
+    s_framesDir.clear();
+    s_frameNumber = 0;
+    s_soundDropped = false;
+    script_reset();
+    randomrun_reset();
+    host_reset();
+    return fwreset_all() == 1;
+}
+
+// A key script starts the runner dozens of times, and under the sanitizers most of each start's
+// CPU time was the start itself and the leak check's scan of the globals at exit: one process
+// serves a script's runs, and the leak check at its end covers them all.
+int serve()
+{
+    const int answers = dup(1);
+    const int quietOut = dup(2), quietErr = dup(2);
+    if (answers < 0 || quietOut < 0 || quietErr < 0) return fail("cannot keep the output");
+    dup2(quietOut, 1); // nothing but the answers on the answer channel
+    std::vector<std::string> args;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty()) {
+            args.push_back(line);
+            continue;
+        }
+        std::vector<char *> argv{const_cast<char *>("kx_headless")};
+        std::string log;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--log" && i + 1 < args.size()) log = args[++i];
+            else argv.push_back(args[i].data());
+        }
+        argv.push_back(nullptr);
+        if (!log.empty()) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0) return fail("cannot write " + log);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        int code = powerOn() ? runUnit(static_cast<int>(argv.size()) - 1, argv.data())
+                             : fail("a module reset was not registered");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(quietOut, 1);
+        dup2(quietErr, 2);
+        dprintf(answers, "%d\n", code);
+        args.clear();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) return serve();
+    host_reset();
+    return runUnit(argc, argv);
 }

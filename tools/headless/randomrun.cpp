@@ -162,3 +162,9 @@ void randomrun_poll()
     if (s_receiver.on) feedReceiver(now);
     if (s_focus.maxGapMs > 0) watchFocus(now);
 }
+
+void randomrun_reset()
+{
+    s_receiver = Receiver{};
+    s_focus = FocusWatch{};
+}

@@ -31,3 +31,5 @@ uint64_t randomrun_longestFocusGapMs();
 
 // Feeds the receiver and watches the focus; called on every pass of the unit's front end.
 void randomrun_poll();
+// The receiver and the focus watch off again, as a new process of the runner starts.
+void randomrun_reset();

@@ -213,6 +213,17 @@ void script_poll() {
 
 bool script_soundPending() { return !s_sounds.empty(); }
 
+void script_reset() {
+    s_destinations.clear();
+    s_holdsAt.clear();
+    s_taps.clear();
+    s_hourglass.clear();
+    s_cards.clear();
+    s_powerCuts.clear();
+    s_sounds.clear();
+    statedump_reset();
+}
+
 int script_keyCode(const std::string &name) {
     for (const KeyName &k : kKeyNames)
         if (name == k.name) return k.code;

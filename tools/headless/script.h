@@ -33,6 +33,9 @@ bool script_soundPending();
 // The code of a key name or character; -1 when unknown.
 int script_keyCode(const std::string &name);
 
+// Forgets every scheduled entry, as a new process of the runner starts without them.
+void script_reset();
+
 // Runs the firmware from its program entry until it ends; the firmware's exit code, 0 when the
 // unit's time limit was reached, 3 when the unit halted (its text on stderr).
 int script_runFirmware(const char *tool);

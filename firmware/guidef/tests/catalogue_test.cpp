@@ -26,6 +26,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -205,6 +206,37 @@ TEST_F(Catalogue, ControlsStartAsTheirScreensShowThem)
     EXPECT_EQ(disabled, 1);
     // Greyed until there is a route.
     EXPECT_EQ(disabledName, "IDI_MAINMENU_ROUTE");
+}
+
+// The screens change their controls' records in place (a text, a picture's index, a box); a reset
+// (a power cycle in the same process) puts back the values the catalogue starts them with, as a
+// new process starts: a picture left at four GPS bars showed in the next unit's first minutes.
+TEST_F(Catalogue, AResetPutsBackTheControlsValuesAtProgramEntry)
+{
+    const ResourceEntry *t = guidef_resourceTable();
+    auto data = [&](int id) { return static_cast<const IconDef *>(t[id].definition)->data; };
+    auto text = [&](int id) { return static_cast<char *>(data(id)); };
+    auto bars = [&]() { return static_cast<MultiBitmapData *>(data(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0)); };
+    auto box = [&]() { return static_cast<CheckBoxData *>(data(IDI_SETTINGS_ALERT_OPERATING_CHECKBOX_GPS_LOST)); };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        std::function<bool()> atEntry; // the catalogue's own value (catalogue.txt)
+    } cases[] = {
+        {"a title's text", [&] { std::strcpy(text(IDI_MAINMENU_TITLE), "Hauptmenu"); },
+         [&] { return std::strcmp(text(IDI_MAINMENU_TITLE), "Main Menu") == 0; }},
+        {"a picture's index", [&] { bars()->index = 4; }, [&] { return bars()->index == 0; }},
+        {"a check box", [&] { box()->checked = 1; }, [&] { return box()->checked == 0; }},
+        {"a live record's slot", [&] { *static_cast<const IconDef *>(t[IDI_MAINMENU_TITLE].definition)->slot = reinterpret_cast<GuiIcon *>(this); },
+         [&] { return *static_cast<const IconDef *>(t[IDI_MAINMENU_TITLE].definition)->slot == nullptr; }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.atEntry()) << c.what << ": not at its entry value before the change";
+        c.change();
+        ASSERT_FALSE(c.atEntry()) << c.what << ": the change did not take";
+    }
+    powerCycle();
+    for (const Case &c : cases) EXPECT_TRUE(c.atEntry()) << c.what << " kept the last unit's value through a reset";
 }
 
 // Client rectangles: the whole screen but for the pop-ups, placed by their screens, which start

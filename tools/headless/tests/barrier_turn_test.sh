@@ -78,8 +78,8 @@ $(keys 6000 2 enter)
 12000 destination 7.4008,43.7015
 $(for ((t = 14000; t < 80000; t += 1000)); do echo "$t state $work/$name-$t.txt"; done)
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/drive.nmea" \
-    --gps-line-ms 0 --step-ms 20 --run-ms 80500 >"$work/$name.log" 2>&1 || fail "$kind, $name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/drive.nmea" \
+    --gps-line-ms 0 --step-ms 20 --run-ms 80500 || fail "$kind, $name: the runner ended with $?"
   grep -aqx 'map.routeState 1' "$work/$name-14000.txt" || fail "$kind, $name: no route planned"
   # Each utterance once, in the order said.
   said=$(cat "$work"/$name-*.txt | grep -a '^speech' | sort -u -k2,2n)

@@ -25,8 +25,8 @@ crawl() { # seed: the drive planned at 11 s, the top bar read every half second 
   "$nmeagen" "$work/crawl.path" "$dir/crawl.nmea" "$dir/crawl.truth" --mps 8 --speed 30,2 --sigma 2 --seed "$seed" >/dev/null
   { printf '5000 hold enter\n6000 hold 2\n6500 hold enter\n11000 destination 6.00500,45.00556\n'
     for ((t = 50000; t <= 95000; t += 500)); do echo "$t state $dir/$t.txt"; done; } >"$dir/keys"
-  "$runner" --drive-a "$dir/unit/a" --drive-b "$dir/unit/b" --keys "$dir/keys" --gps "$dir/crawl.nmea" \
-    --gps-line-ms 0 --run-ms 95500 >"$dir/log" 2>&1
+  unit_run "$dir/log" --drive-a "$dir/unit/a" --drive-b "$dir/unit/b" --keys "$dir/keys" --gps "$dir/crawl.nmea" \
+    --gps-line-ms 0 --run-ms 95500
 }
 crawl 1 & one=$!
 crawl 2 & two=$!

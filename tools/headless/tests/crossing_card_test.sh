@@ -48,8 +48,8 @@ PY
     if [[ $after == card ]]; then printf '21000 event card-out\n24000 event card-in\n'; fi
     for ((t = 19000; t <= 36000; t += 500)); do echo "$t state $work/$name-$t.txt"; done
   } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 36500 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 36500 || fail "$name: the runner ended with $?"
   # Each dump's route state, the route's metres and the top bar, each change once.
   dumps=()
   for ((t = 19000; t <= 36000; t += 500)); do dumps+=("$work/$name-$t.txt"); done

@@ -37,8 +37,8 @@ PY
     echo "40000 destination 7.4000,43.7015"
     for ((t = 41000; t <= 50000; t += 500)); do echo "$t state $work/$name-$t.txt"; done
   } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 50500 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 50500 || fail "$name: the runner ended with $?"
   has "$name-42000" 'map.routeState 1'
   bar=$(for ((t = 41000; t <= 50000; t += 500)); do
     sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-$t.txt"

@@ -39,8 +39,7 @@ done
 # starts WHAT ORIGINAL: two starts, each listing HOME, CASINO and HARBOUR, the file as ORIGINAL.
 starts() {
   for start in 1 2; do
-    "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys$start" --run-ms 13500 \
-      >"$work/run$start.log" 2>&1 || fail "$1, start $start: the runner stopped (see its log)"
+    unit_run "$work/run$start.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys$start" --run-ms 13500 || fail "$1, start $start: the runner stopped (see its log)"
     for state in "$work/list$start.txt" "$work/again$start.txt"; do
       has "$state" 'focus IDW_FAVLIST' "$1, start $start: the favourites list"
       has "$state" 'IDI_FAVLIST_TITLE "Favourite (1 - 3 of 3)"' "$1, start $start: the good favourites are counted"

@@ -115,8 +115,8 @@ while IFS='|' read -r option box receiver street number road key; do
     rm -rf "$work/unit"
     cp -r "$demo" "$work/unit"
     walk "$name" "$box" "$tick" "$street" "$number" >"$work/$name.keys"
-    "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$option.nmea" \
-      --gps-line-ms 0 --run-ms $((t + 500)) >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+    unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$option.nmea" \
+      --gps-line-ms 0 --run-ms $((t + 500)) || fail "$name: the runner ended with $?"
     # As shipped every box is unticked.
     for b in "${boxes[@]}"; do has "$name-shipped" 'focus IDW_SETTINGS_ROUTES' "check $b 0"; done
     has "$name-page" "check ${boxes[box]} $tick"

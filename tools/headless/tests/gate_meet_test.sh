@@ -34,8 +34,8 @@ $(keys 6000 2 enter)
 12000 destination 7.4000,43.7000
 16000 state $work/$name-map.txt
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 16500 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 16500 || fail "$name: the runner ended with $?"
   has "$name-map" 'map.routeState 1'
   echo "$name: routed"
 done <<<"$cases"

@@ -36,8 +36,8 @@ $route_summary
 26000 hold cancel
 40000 state $work/later.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/arrival.keys" --gps "$work/fix.nmea" \
-  --gps-line-ms 0 --run-ms 41000 >"$work/arrival.log" 2>&1 || fail "the runner ended with $?"
+unit_run "$work/arrival.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/arrival.keys" --gps "$work/fix.nmea" \
+  --gps-line-ms 0 --run-ms 41000 || fail "the runner ended with $?"
 has planned 'map.routeState 1'
 has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_DISTANCE "1.4 km" shown'
 # the top bar agrees with the summary: nothing on the way, the destination 1.4 km off

@@ -39,8 +39,8 @@ $(keys 6000 2 enter)
 $route_summary
 24500 state $work/$name-summary.txt
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 25000 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 25000 || fail "$name: the runner ended with $?"
   has "$name-map" 'map.routeState 1'
   has "$name-summary" 'focus IDW_ROUTESUMMARY_WINDOW' "text IDI_ROUTESUMMARY_DISTANCE \"$distance\" shown"
   bar=$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-map.txt")

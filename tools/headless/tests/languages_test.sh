@@ -43,7 +43,7 @@ voice() { # presses: Preferences, Language, down to the voice list, presses '6',
 }
 
 fresh
-voice 2 | run german 19000
+run german 19000 < <(voice 2)
 has "$work/page.txt" 'text IDI_SETTINGS_LANGUAGE_TITLE "Sprache" shown' $'text IDI_SETTINGS_LANGUAGE_TITLE_VOICE_GUIDANCE "Sprachf\xfchrung" shown'
 has "$work/menu.txt" 'focus IDW_MAINMENU_' $'text IDI_MAINMENU_TITLE "Hauptmen\xfc" shown' 'text IDI_MAINMENU_SETUP "Einstellungen" shown' \
   'text IDI_MAINMENU_MAP "Karte" shown'
@@ -56,7 +56,7 @@ KEYS
 has "$work/restart.txt" 'focus IDW_MAINMENU_' $'text IDI_MAINMENU_TITLE "Hauptmen\xfc" shown'
 
 # Back to English: from Deutsch six presses of '6' reach the UK English voice.
-voice 6 | run english 19000
+run english 19000 < <(voice 6)
 has "$work/menu.txt" 'text IDI_MAINMENU_TITLE "Main Menu" shown' 'text IDI_MAINMENU_SETUP "Preferences" shown'
 has "$work/keyboard.txt" 'text IDI_TEXT_KEY_SPACE "Space" shown'
 
@@ -72,8 +72,7 @@ cat >"$work/select.keys" <<KEYS
 6000 hold enter
 7000 state $work/menu.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/select.keys" --run-ms 7500 \
-  >"$work/select.log" 2>&1 || fail "select: the runner ended with $?"
+unit_run "$work/select.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/select.keys" --run-ms 7500 || fail "select: the runner ended with $?"
 has "$work/select.txt" 'focus IDW_LANGUAGESELECT'
 has "$work/legal.txt" 'focus IDW_LEGAL_WINDOW' 'text IDI_LEGAL_ACCEPT "Accepter" shown' 'text IDI_LEGAL_DECLINE "Refuser" shown'
 has "$work/menu.txt" 'text IDI_MAINMENU_TITLE "Menu principal" shown' $'text IDI_MAINMENU_SETUP "Pr\xe9f\xe9rences" shown'

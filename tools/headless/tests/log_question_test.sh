@@ -16,8 +16,8 @@ for voice in USFEM UKFEM NLDFEM FRAFEM DEUFEM ITAFEM ESNFEM DANFEM SWEFEM; do
   printf '[Guide]\r\nLanguageSelection=0\r\nVoiceScheme=%s.DAT\r\n[Gps]\r\nLoggingEnabled=1\r\n[User]\r\nTutorial=0\r\n' \
     "$voice" >"$work/a/config.ini"
   printf '5000 hold enter\n6000 state %s\n' "$work/$voice.txt" >"$work/$voice.keys"
-  "$runner" --drive-a "$work/a" --drive-b "$work/b" --no-card --keys "$work/$voice.keys" --run-ms 6500 \
-    --step-ms 50 >"$work/$voice.log" 2>&1 || fail "$voice: the runner ended with $?"
+  unit_run "$work/$voice.log" --drive-a "$work/a" --drive-b "$work/b" --no-card --keys "$work/$voice.keys" --run-ms 6500 \
+    --step-ms 50 || fail "$voice: the runner ended with $?"
   grep -aqx 'focus IDW_LOG_WINDOW' "$work/$voice.txt" || fail "$voice: no GPS log question at start-up"
   text() { sed -n "s/^text $1 \"\\(.*\\)\" shown\$/\\1/p" "$work/$voice.txt"; }
   question=$(text IDI_LOG_TEXT2) yes=$(text IDI_LOG_YES) no=$(text IDI_LOG_NO)

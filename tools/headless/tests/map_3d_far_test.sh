@@ -31,8 +31,8 @@ run() { # NAME RUN-MS WORLD-ENABLED; keys on stdin
   printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
   sed -i "/^\[WORLD\]/,/^\[/ s/^Enabled=1/Enabled=$3/" "$work/unit/b/korvex/curmaps.ini"
   { printf '%s\n' "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --run-ms "$2" || fail "$1: the runner ended with $?"
 }
 
 run far 21000 1 <<KEYS

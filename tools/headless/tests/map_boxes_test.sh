@@ -40,8 +40,8 @@ run() { # name map-window [extra key lines]: the cycles from 14 s on the map rea
         t=$((t + 8000))
       done
     done; } >"$keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$keys" --gps "$work/fix.nmea" --gps-line-ms 0 \
-    --run-ms $((t + 1000)) >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$keys" --gps "$work/fix.nmea" --gps-line-ms 0 \
+    --run-ms $((t + 1000)) || fail "$name: the runner ended with $?"
   [[ $(focus "$name-start") == "$map" ]] || fail "$name: the run did not start on $map but $(focus "$name-start")"
   for round in 1 2 3; do
     for box in "${boxes[@]}"; do

@@ -25,8 +25,8 @@ run() { # NAME RUN-MS CONFIG-EXTRA; keys on stdin
   cp -r "$demo" "$work/unit"
   printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n%b' "$3" >"$work/unit/a/config.ini"
   { printf '%s\n' "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --run-ms "$2" || fail "$1: the runner ended with $?"
 }
 
 # NAME CONFIG-EXTRA TOGGLE-KEYS SAVE-KEYS PAGE-KEYS...: from the browse map to the page (Preferences
@@ -80,8 +80,8 @@ rm -rf "$work/unit"
 cp -r "$demo" "$work/unit"
 printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n[Simulator]\r\nAuto=1\r\n' >"$work/unit/a/config.ini"
 sed "s|DIR|$work|g" "$work/drive.in" >"$work/drive.keys"
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
-  --run-ms 61000 >"$work/drive.log" 2>&1 || fail "drive: the runner ended with $?"
+unit_run "$work/drive.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
+  --run-ms 61000 || fail "drive: the runner ended with $?"
 python3 - "$work" <<'PY' || fail "name boxes over what the names keep clear of"
 import glob, sys
 frames = {"3d": 0, "2d": 0}
@@ -140,8 +140,8 @@ for place in "7.42140 43.73677" "7.41712 43.73144"; do
   cp -r "$demo" "$work/unit"
   printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
   { printf '%s\n' "$to_browse_map"; for z in 0 1 2; do echo "$((13000 + z * 1500)) state $work/scale-$tag-$z.txt"; echo "$((13200 + z * 1500)) hold zoom-out"; done; } >"$work/scale.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/scale.keys" --gps "$work/$tag.nmea" \
-    --run-ms 17000 >"$work/scale.log" 2>&1 || fail "scale at $place: the runner ended with $?"
+  unit_run "$work/scale.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/scale.keys" --gps "$work/$tag.nmea" \
+    --run-ms 17000 || fail "scale at $place: the runner ended with $?"
 done
 python3 - "$work" <<'PY' || fail "name boxes over the scale label"
 import glob, sys

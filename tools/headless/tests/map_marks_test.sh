@@ -26,8 +26,8 @@ printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit
     printf '%s\n' "$t state DIR/flat$zoom.txt" "$t shot DIR/flat$zoom.png" "$((t + 100)) hold zoom-out"
   done
 } | sed "s|DIR|$work|g" >"$work/marks.keys"
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/marks.keys" --gps "$work/fix.nmea" \
-  --run-ms 21500 >"$work/marks.log" 2>&1 || fail "the runner ended with $?"
+unit_run "$work/marks.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/marks.keys" --gps "$work/fix.nmea" \
+  --run-ms 21500 || fail "the runner ended with $?"
 [[ -n $shots ]] && mkdir -p "$shots" && cp "$work"/*.png "$shots"/
 
 has nav "map.3d 1" "map.zoom 2"

@@ -33,8 +33,8 @@ for turn in same switched; do
     echo "33000 state DIR/$turn-3d.txt"
     echo "33000 shot DIR/$turn-3d.png"
   } | sed "s|DIR|$work|g" >"$work/$turn.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$turn.keys" --gps "$work/fix.nmea" \
-    --run-ms 33500 >"$work/$turn.log" 2>&1 || fail "$turn: the runner ended with $?"
+  unit_run "$work/$turn.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$turn.keys" --gps "$work/fix.nmea" \
+    --run-ms 33500 || fail "$turn: the runner ended with $?"
   box=$([[ $turn == switched ]] && echo 1 || echo 0)
   has "$turn-before" 'focus IDW_MAPBROWSER' 'map.picture.noEntry 0'
   has "$turn-page" 'focus IDW_SETTINGS_DISPLAY1' "check IDI_SETTINGS_DISPLAY_NO_ENTRY_ROADS $box"

@@ -27,8 +27,8 @@ sed "s|DIR|$work|g" >"$work/off.keys" <<'KEYS'
 16000 state DIR/changed.txt
 16100 hold menu 4300
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/off.keys" --gps "$work/fix.nmea" \
-  --gps-line-ms 0 --run-ms 30000 >"$work/off.log" 2>&1 || code=$?
+unit_run "$work/off.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/off.keys" --gps "$work/fix.nmea" \
+  --gps-line-ms 0 --run-ms 30000 || code=$?
 [[ $code == 2 ]] || fail "the unit was not powered off (exit $code)"
 has before 'focus IDW_MAPNAVIGATION' 'map.info 0' 'map.tilt 30'
 has changed 'map.info 1' 'map.tilt 35'
@@ -53,8 +53,7 @@ sed "s|DIR|$work|g" >"$work/volume.keys" <<'KEYS'
 9800 state DIR/volume-set.txt
 9900 hold menu 4300
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/volume.keys" --run-ms 20000 \
-  >"$work/volume.log" 2>&1 || code=$?
+unit_run "$work/volume.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/volume.keys" --run-ms 20000 || code=$?
 [[ $code == 2 ]] || fail "the unit was not powered off from the volume window (exit $code)"
 has volume-set 'focus IDW_VOLUME'
 set=$(bars volume-set)

@@ -29,8 +29,8 @@ run() { # name track run-ms (script lines on stdin; DIR is the work folder)
   # The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
   { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
     printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; sed "s|DIR|$work|g"; } >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
-    --run-ms "$3" >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
+    --run-ms "$3"
 }
 
 # Browse: the information value and unit step the information type back, the GPS icon and bars

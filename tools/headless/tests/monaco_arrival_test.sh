@@ -23,8 +23,8 @@ unit() {
 }
 run() { # name run-ms gps; keys on stdin ("DIR" is the work folder)
   sed "s|DIR|$work|g" >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$3" --gps-line-ms 0 \
-    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$3" --gps-line-ms 0 \
+    --run-ms "$2" || fail "$1: the runner ended with $?"
 }
 calculations() { grep -ac 'Route Calculation Stats' "$work/$1.log" || true; }
 arrived() { # name: the route ended at the destination, calculated once

@@ -28,8 +28,8 @@ run() { # name run-ms [gps]; keys on stdin ("DIR" is the work folder, "SHOT name
   if [[ -n "$shots" ]]; then sed -i -E "s|^([0-9]+) SHOT (.*)|\1 shot $shots/\2-$depth.png|" "$keys"
   else sed -i -E '/^[0-9]+ SHOT /d' "$keys"; fi
   [[ $# -ge 3 ]] && gps=(--gps "$3")
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$keys" --depth "$depth" --run-ms "$2" \
-    "${gps[@]}" >"$work/$1.log" 2>&1 || fail "the runner stopped on $1 (see its log)"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$keys" --depth "$depth" --run-ms "$2" \
+    "${gps[@]}" || fail "the runner stopped on $1 (see its log)"
 }
 [[ -n "$shots" ]] && mkdir -p "$shots"
 

@@ -38,8 +38,8 @@ drive() { # name track run-ms [config.ini text]
 60000 state DIR/driving.txt
 240000 state DIR/end.txt
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
-    --run-ms "$3" >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
+    --run-ms "$3"
 }
 
 drive arrive "$work/ab.nmea" 241000
@@ -93,8 +93,8 @@ cp "$work/stop.log" "$work/first.log"
 # The language, the legal notice and the tutorial are asked again at the second start (the menu
 # key ends the tutorial); the map opens on its own.
 printf '6000 hold options\n7000 hold enter\n8000 hold menu\n30000 state %s/driving.txt\n' "$work" >"$work/restart.keys"
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/restart.keys" --gps "$work/ab.nmea" \
-  --gps-line-ms 0 --run-ms 31000 >"$work/restart.log" 2>&1
+unit_run "$work/restart.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/restart.keys" --gps "$work/ab.nmea" \
+  --gps-line-ms 0 --run-ms 31000
 grep -q 'Recalc Route' "$work/restart.log" || fail "the saved route was not planned again"
 grep -qx 'map.routeState 1' "$work/driving.txt" || fail "no route after the restart"
 echo "Monaco drive: all checks passed"

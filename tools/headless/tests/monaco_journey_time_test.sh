@@ -30,8 +30,8 @@ run() { # name info-type (script lines on stdin; DIR is the work folder)
   # The navigation map's information field shows the given type; clock times in UTC.
   printf '[Display]\r\nNavTogglePos=%s\r\n[Gps]\r\nTimeZone=0\r\nLockLostWarning=0\r\n' "$2" >"$work/unit/a/config.ini"
   { echo "$to_browse_map"; echo "12000 destination $lon,$lat"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --gps-line-ms 0 --run-ms 25000 >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --gps-line-ms 0 --run-ms 25000
 }
 
 # The time to go on the navigation map, then the route summary (Main menu, Current Route, Summary).

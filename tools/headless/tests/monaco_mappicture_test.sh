@@ -36,8 +36,8 @@ run() { # name run-ms gps config.ini-extra [runner options]; keys on stdin
   cp -r "$demo" "$work/unit"
   printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n%b' "$4" >"$work/unit/a/config.ini"
   sed "s|DIR|$work|g" >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$3" --run-ms "$2" \
-    "${@:5}" >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$3" --run-ms "$2" \
+    "${@:5}"
 }
 
 # The wizard: Go To, Address, MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11, Go; the simulator

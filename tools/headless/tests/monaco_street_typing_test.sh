@@ -22,7 +22,7 @@ cat >>"$work/keys" <<KEYS
 22000 hold enter
 23500 state $work/number.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms 24500 >"$work/log" 2>&1 ||
+unit_run "$work/log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms 24500 ||
   fail "the runner: $(tail -3 "$work/log")"
 has typed 'IDI_TEXT_ITEM01 "AVENUE ALBERT II' "the typed name finds the street under the keyboard"
 has list 'IDI_TEXTLIST_ITEM01 "AVENUE ALBERT II' "the list shows it first"

@@ -21,8 +21,8 @@ unit() {
 }
 run() { # name run-ms; keys on stdin ("DIR" is the work folder)
   sed -e "s|DIR|$work|g" >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "the runner stopped on $1 (see its log)"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --run-ms "$2" || fail "the runner stopped on $1 (see its log)"
 }
 # A receiver standing near Moneghetti.
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.4200, 43.7400)" "$work/fix.nmea"

@@ -40,8 +40,8 @@ run() { # name depth run-ms [gps]; keys on stdin
   sed "s|DIR|$work|g" >"$work/$1.keys"
   local gps=()
   [[ $# -ge 4 ]] && gps=(--gps "$4")
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --depth "$2" --run-ms "$3" \
-    "${gps[@]}" >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --depth "$2" --run-ms "$3" \
+    "${gps[@]}"
 }
 
 for depth in 16 8; do

@@ -26,8 +26,8 @@ unit() {
 }
 run() { # name run-ms; keys on stdin
   cat >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms "$2" || fail "$1: the runner ended with $?"
 }
 # tool_metres FILE: the driven metres of every leg tools/route printed, added up; fails unless
 # each leg's exact oracle agrees with the engine.
@@ -88,8 +88,8 @@ fixes = [(6.00150, 45.00250, 0.0, 90.0)] * 16
 fixes += [(6.00150 + 0.0000635 * i, 45.00250, 5.0, 90.0) for i in range(1, 16)]
 d.track_log(sys.argv[2], fixes + [(6.00250, 45.00250, 0.0, 90.0)] * 270)
 PY
-{ printf '8000 hold enter\n9500 hold 2\n9700 hold 2\n10000 hold enter\n11000 hold enter\n'
-  for ((t = 12000; t <= 45000; t += 500)); do echo "$t state $work/stop-$t.txt"; done; } | run stop 45500
+run stop 45500 < <({ printf '8000 hold enter\n9500 hold 2\n9700 hold 2\n10000 hold enter\n11000 hold enter\n'
+  for ((t = 12000; t <= 45000; t += 500)); do echo "$t state $work/stop-$t.txt"; done; })
 has stop-15000 'map.routeState 1' 'map.leg 0 2'
 # The top bar's text and turn image at each dump, in order, each change once.
 dumps=()

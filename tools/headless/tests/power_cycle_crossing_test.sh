@@ -35,12 +35,11 @@ while len(fixes) < 300:
 d.track_log(path, fixes)
 PY
 }
-run() { # name run-ms; keys on stdin; the runner's exit code
-  local code=0
+run() { # name run-ms; keys on stdin; the runner's exit code in $ran (in this shell: the runs share a runner)
+  ran=0
   cat >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms "$2" >"$work/$1.log" 2>&1 || code=$?
-  echo "$code"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms "$2" || ran=$?
 }
 # switch_off NAME SEED LON DRIVEN [LINE]: a fresh unit on the map screen, the menu key held until it
 # is off, or the key script's LINE instead (a power cut); LastPosition as config.ini then holds it.
@@ -48,7 +47,8 @@ switch_off() {
   fresh_unit
   track "$work/$1-off.nmea" "$2" "$3" "$4"
   local code line=${5:-16000 hold menu 4300}
-  code=$(printf '%s\n%s\n' "$to_browse_map" "$line" | run "$1-off" 25000)
+  run "$1-off" 25000 < <(printf '%s\n%s\n' "$to_browse_map" "$line")
+  code=$ran
   if [[ $line == *power-cut* ]]; then
     [[ $code == 3 ]] && grep -q '^power cut$' "$work/$1-off.log" || fail "$1: the power was not cut (exit $code)"
   else
@@ -68,7 +68,8 @@ topbar() {
 routed_round() {
   local name=$1 code metres
   track "$work/$name.nmea" $((seed + 100)) 6.00250 0
-  code=$(printf '%s\n17500 destination 6.00350,45.00250\n%s\n' "$to_browse_map" "$(dumps "$name")" | run "$name" 30500)
+  run "$name" 30500 < <(printf '%s\n17500 destination 6.00350,45.00250\n%s\n' "$to_browse_map" "$(dumps "$name")")
+  code=$ran
   [[ $code == 0 ]] || fail "$name: the runner ended with $code"
   has "$name-20000" 'map.routeState 1'
   for ((t = 19000; t <= 30000; t += 500)); do
@@ -107,7 +108,8 @@ if [[ $part != key ]]; then
   tr -d '\r' <"$work/unit/a/config.ini" | cmp -s - "$work/settings.txt" || fail "cut-writing: config.ini changed by a torn write"
   [[ -s $work/unit/a/config.tmp ]] || fail "cut-writing: the cut fell outside the write of the stand"
   track "$work/cut-on.nmea" 101 6.00250 0
-  code=$(printf '%s\n20000 state %s\n' "$to_browse_map" "$work/cut-on.txt" | run cut-on 20500)
+  run cut-on 20500 < <(printf '%s\n20000 state %s\n' "$to_browse_map" "$work/cut-on.txt")
+  code=$ran
   [[ $code == 0 ]] || fail "cut-writing: on again, the runner ended with $code"
   has cut-on 'focus IDW_MAPBROWSER'
   [[ ! -e $work/unit/a/config.tmp ]] || fail "cut-writing: the torn temp file is still there on again"
@@ -127,7 +129,8 @@ for to in 6.00220 6.00080; do
   [[ $stored =~ ^\+45002[0-9]{2}\+06001[0-9]{2}$ ]] ||
     fail "$name: a car that never moved was stored other than by its place alone: LastPosition=$stored"
   track "$work/$name.nmea" 8 6.00150 0
-  code=$(printf '%s\n17500 destination %s,45.00250\n%s\n' "$to_browse_map" "$to" "$(dumps "$name")" | run "$name" 30500)
+  run "$name" 30500 < <(printf '%s\n17500 destination %s,45.00250\n%s\n' "$to_browse_map" "$to" "$(dumps "$name")")
+  code=$ran
   [[ $code == 0 ]] || fail "$name: the runner ended with $code"
   bar=$(topbar "$name")
   said=$(sed -n 's/^speech [0-9]* 1 //p' "$work/$name-30000.txt" | tr '\n' ';')

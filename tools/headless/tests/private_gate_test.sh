@@ -18,8 +18,8 @@ printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostW
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 6.005037, 45.002537)" "$work/gate.nmea"
 { printf '5000 hold enter\n6000 hold 2\n6500 hold enter\n11000 destination 6.00350,45.00250\n'
   for t in 10500 12500 14000; do echo "$t state $work/gate-$t.txt"; done; } >"$work/gate.keys"
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/gate.keys" --gps "$work/gate.nmea" \
-  --gps-line-ms 0 --run-ms 14500 >"$work/gate.log" 2>&1 || fail "the runner ended with $?"
+unit_run "$work/gate.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/gate.keys" --gps "$work/gate.nmea" \
+  --gps-line-ms 0 --run-ms 14500 || fail "the runner ended with $?"
 has gate-10500 'map.road "PRIVATE DRIVE"'
 for t in 12500 14000; do
   has gate-$t 'map.routeState 1'

@@ -17,7 +17,7 @@ run() { # name kx_headless-arguments...: on a fresh copy of the demo unit, under
   cp -r "$demo" "$work/unit"
   local args=(--drive-a "$work/unit/a" --drive-b "$work/unit/b" --quiet --focus-gap-ms 500 "$@")
   local code=0
-  "$runner" "${args[@]}" >"$work/$name.log" 2>&1 || code=$?
+  unit_run "$work/$name.log" "${args[@]}" || code=$?
   ((code == 0)) || fail "$name: exit code $code: $(tail -4 "$work/$name.log" | tr '\n' ' ')
 replay: $runner ${args[*]}"
 }

@@ -44,8 +44,8 @@ while read -r name flat flon dlat dlon; do
     echo "$route_summary"
     echo "24500 state $work/$name-summary.txt"
   } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 25000 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 25000 || fail "$name: the runner ended with $?"
   has "$name-togo" 'focus IDW_MAPNAVIGATION' 'map.routeState 1' \
     'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL "min" shown'
   has "$name-popup" 'focus IDW_MAP_POPUP'

@@ -71,8 +71,8 @@ PY
     echo "$route_summary" | awk '{ $1 += 40000; print }'
     echo "64500 state $work/$name-summary.txt"
   } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms 65000 >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms 65000 || fail "$name: the runner ended with $?"
   has "$name-50000" 'map.routeState 1'
   bar=$(for ((t = 49000; t <= 59000; t += 500)); do
     sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$name-$t.txt"

@@ -28,8 +28,8 @@ unit() {
 }
 # play NAME MS: the runner on the unit with $work/NAME.keys and the receiver.
 play() {
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms "$2" || fail "$1: the runner ended with $?"
 }
 # planned NAME LON LAT TO: a receiver standing at LON LAT, the destination TO (LON,LAT) handed over
 # on the navigation map, and the state 6 s on in $work/NAME.txt.

@@ -35,8 +35,8 @@ $(keys 6000 2 enter)
 19500 state $work/$1-big.txt
 19600 shot $work/$1-big.png
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms 20000 >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms 20000 || fail "$1: the runner ended with $?"
 }
 spoken() { sed -n 's/^speech [0-9]* 1 //p' "$work/$1.txt"; }
 # route_sides SHOT: the route's pixels of the big turn's junction picture (its left box) left of

@@ -15,8 +15,8 @@ cp -r "$demo" "$work/unit"
 printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
 walk() { # RUN-MS; the keys after the walk to the browse map on stdin
   { printf '%s\n' "$to_browse_map"; cat; } >"$work/keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
-    --run-ms "$1" >"$work/run.log" 2>&1 || fail "the runner ended with $?"
+  unit_run "$work/run.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
+    --run-ms "$1" || fail "the runner ended with $?"
 }
 walk 16500 <<KEYS
 12000 hold options

@@ -121,8 +121,8 @@ $(keys 25000 2 enter)
 $(keys 26300 menu enter 2 2 enter)
 28500 state $work/summary.txt
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
-    --gps-line-ms 0 --run-ms 29000 >"$work/log" 2>&1 || fail "$case: the runner ended with $?"
+  unit_run "$work/log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
+    --gps-line-ms 0 --run-ms 29000 || fail "$case: the runner ended with $?"
   has nav 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
   has popup 'focus IDW_MAP_POPUP'
   has big 'focus IDW_MAPBIGTURN'

@@ -21,8 +21,8 @@ run() { # name run-ms [gps [nofavourites]] (script lines on stdin; DIR is the wo
   { echo "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
   local gps=()
   [[ -n ${3:-} ]] && gps=(--gps "$3" --gps-line-ms 0)
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" "${gps[@]}" \
-    --run-ms "$2" >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" "${gps[@]}" \
+    --run-ms "$2"
 }
 # recent N: the first lines of the first N records of Recent.dat, one a line.
 recent() {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The headless runner on a fixture unit: start-up banner, main loop, version.ini written once,
-# a USB connection during start-up ends with exit code 1.
+# a USB connection during start-up ends with exit code 1; runs served by one process end as in
+# processes of their own (with DEMO_UNIT, also on its Monaco card).
+# Usage: runner_test.sh KX_HEADLESS [DEMO_UNIT]
 set -euo pipefail
-runner=$1
+runner=$1 demo=${2:-}
 unit=$(mktemp -d)
 trap 'rm -rf "$unit"' EXIT
 mkdir -p "$unit/a" "$unit/b"
@@ -58,6 +60,7 @@ KEYS
 set +e
 "$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --quiet --run-ms 15000
 code=$?
+cp "$keys" "$unit/first2.txt"
 set -e
 [[ $code == 2 ]] || fail "powering off gave exit code $code"
 for answer in Tutorial=0; do
@@ -104,4 +107,80 @@ grep -q 'Arcs reloaded.' <<<"$out" || fail "the card event did not reload the ma
 [[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
 grep -q '^focus ' "$unit/state1.txt" || fail "the state dump named no focus window"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
+# --serve: runs one after the other in one process, each from power-on. served_alike A B CODES makes
+# each run of the table `runs` (its arguments; STATE, TEXTS, SHOT and FIRST become files of its own)
+# once in a process of its own and once served, on two copies of the unit A B: the exit codes (CODES),
+# the logs (but for where the map cache lies), the state dumps, frame texts and shots, and the unit's
+# files end alike.
+run_args() { # MODE N: run N's arguments for the unit of MODE, one a line
+  local arg
+  for arg in ${runs[$2]}; do
+    arg=${arg//@/ }
+    arg=${arg//STATE/$unit/$1/state$2.txt}
+    arg=${arg//TEXTS/$unit/$1/texts$2.txt}
+    arg=${arg//SHOT/$unit/$1/shot$2.png}
+    arg=${arg//FIRST/$unit/first2.txt}
+    arg=${arg//NOWHERE/$unit/nowhere}
+    echo "$arg"
+  done
+  printf '%s\n' --drive-a "$unit/$1/a" --drive-b "$unit/$1/b"
+}
+served_alike() {
+  local n f code own_codes=() served_codes args
+  rm -rf "$unit/own" "$unit/served"
+  mkdir -p "$unit/own" "$unit/served"
+  cp -r "$1" "$unit/own/a" && cp -r "$2" "$unit/own/b"
+  cp -r "$1" "$unit/served/a" && cp -r "$2" "$unit/served/b"
+  for n in "${!runs[@]}"; do
+    mapfile -t args < <(run_args own "$n")
+    code=0
+    "$runner" "${args[@]}" >"$unit/own/log$n.txt" 2>&1 || code=$?
+    own_codes+=("$code")
+  done
+  [[ ${own_codes[*]} == "$3" ]] || fail "the table's own processes ended with ${own_codes[*]}, not $3"
+  served_codes=$(for n in "${!runs[@]}"; do echo --log; echo "$unit/served/log$n.txt"; run_args served "$n"; echo; done |
+    "$runner" --serve 2>"$unit/serve.log" | tr '\n' ' ') || fail "the serving runner ended with $?: $(tail -5 "$unit/serve.log")"
+  [[ $served_codes == "$3 " ]] || fail "served runs ended with $served_codes, in their own processes with $3"
+  for n in "${!runs[@]}"; do
+    for f in state$n.txt texts$n.txt shot$n.png; do
+      [[ -f $unit/own/$f ]] || continue
+      cmp -s "$unit/own/$f" "$unit/served/$f" ||
+        fail "run $n (${runs[$n]}): its served $f differs: $(diff "$unit/own/$f" "$unit/served/$f" | head -5)"
+    done
+    cmp -s <(grep -v '^os_init: Mapcache' "$unit/own/log$n.txt") <(grep -v '^os_init: Mapcache' "$unit/served/log$n.txt") ||
+      fail "run $n (${runs[$n]}): its served log differs: $(diff <(grep -v Mapcache "$unit/own/log$n.txt") <(grep -v Mapcache "$unit/served/log$n.txt") | head -5)"
+  done
+  diff -r "$unit/own/a" "$unit/served/a" >/dev/null || fail "the served unit's files differ: $(diff -r "$unit/own/a" "$unit/served/a" | head -5)"
+  diff -r "$unit/own/b" "$unit/served/b" >/dev/null || fail "the served card's files differ"
+}
+runs=(
+  '--run-ms 2000 --key 1900@state@STATE'
+  '--key 3000@event@usb --run-ms 5000 --key 2900@state@STATE'
+  '--keys FIRST --run-ms 15000 --key 5800@state@STATE'
+  '--run-ms 4000 --frame-texts TEXTS --key 3000@hold@enter --key 3900@state@STATE'
+  '--frames NOWHERE --run-ms 100'
+  '--run-ms 6000 --key 5000@event@card-out --key 5900@state@STATE --depth 8'
+  '--run-ms 3000 --key 2900@state@STATE --frame-texts TEXTS'
+)
+printf '[Guide]\r\nLanguageSelection=1\r\n[Gps]\r\nLoggingEnabled=1\r\n' >"$unit/a/config.ini"
+served_alike "$unit/a" "$unit/b" '0 1 2 0 64 0 0'
+[[ $(ls "$unit"/own/state*.txt | wc -l) == 6 && -s $unit/own/texts3.txt ]] || fail "the table's runs wrote too few dumps"
+
+# The same on the demo unit's Monaco card when it is built: the browse map before any destination,
+# a route planned from a standing receiver, the unit started again on it, and a run without the
+# receiver after it.
+if [[ -n $demo && -f $demo/b/korvex/maps/OSM.TXT ]]; then
+  toMap='--key 5000@hold@enter --key 6000@hold@2 --key 6500@hold@enter'
+  runs=(
+    "--run-ms 9000 $toMap --key 8900@state@STATE"
+    "--run-ms 20000 --receiver $toMap --key 13000@destination@7.42985,43.73900 --key 19900@state@STATE --key 19900@shot@SHOT"
+    "--run-ms 14000 --receiver --depth 8 --key 5000@hold@enter --key 13900@state@STATE --key 13900@shot@SHOT"
+    "--run-ms 9000 $toMap --key 8900@state@STATE"
+  )
+  cp -r "$demo/a" "$unit/demo-a"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n' >"$unit/demo-a/config.ini"
+  served_alike "$unit/demo-a" "$demo/b" '0 0 0 0'
+  grep -aqx 'map.routeState 1' "$unit/own/state1.txt" || fail "the demo unit's table planned no route"
+  grep -aqx 'focus IDW_MAPBROWSER' "$unit/own/state0.txt" || fail "the demo unit's table did not reach the map"
+fi
 echo "headless runner: all checks passed"

@@ -19,8 +19,7 @@ run() { # name run-ms [runner options...]; keys from stdin, after the legal noti
   local name=$1 ms=$2
   shift 2
   { echo "5000 hold enter"; sed "s|DIR|$work|g"; } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --run-ms "$ms" "$@" \
-    >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --run-ms "$ms" "$@" || fail "$name: the runner ended with $?"
 }
 # NMEA standing at a position (degrees) for a minute, one receiver cycle a second.
 standing() {

@@ -230,8 +230,7 @@ has bright5 '^check IDI_SETTINGS_GENERAL_STARTUP_CHECKBOX_TUTORIAL 0' || fail "B
 fresh
 printf '5000 hold 4\n5500 hold enter\n' >"$work/decline.keys"
 set +e
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/decline.keys" --run-ms 9000 \
-  >"$work/decline.log" 2>&1
+unit_run "$work/decline.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/decline.keys" --run-ms 9000
 code=$?
 set -e
 [[ $code -eq 2 ]] || fail "declining the legal notice ended with $code, not 2"

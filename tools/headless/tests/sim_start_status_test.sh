@@ -22,8 +22,8 @@ simulate() { # press-ms: the drive simulated from then on, the screen read 3 s l
     >"$dir/unit/a/config.ini"
   printf '5000 hold enter\n6000 hold 2\n6500 hold enter\n11000 destination 6.00500,45.00556\n' >"$dir/keys"
   printf '%d hold simulation\n%d state %s/state.txt\n' "$at" $((at + 3000)) "$dir" >>"$dir/keys"
-  "$runner" --drive-a "$dir/unit/a" --drive-b "$dir/unit/b" --keys "$dir/keys" --gps "$work/stand.nmea" \
-    --gps-line-ms 0 --run-ms $((at + 3100)) >"$dir/log" 2>&1
+  unit_run "$dir/log" --drive-a "$dir/unit/a" --drive-b "$dir/unit/b" --keys "$dir/keys" --gps "$work/stand.nmea" \
+    --gps-line-ms 0 --run-ms $((at + 3100))
 }
 presses=(13000 13250 13500 13750 14000 14250 14500 14750)
 pids=()

@@ -22,8 +22,8 @@ run() { # name run-ms runner-options... (script lines on stdin; DIR is the work 
   cp -r "$demo" "$work/unit"
   printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
   sed "s|DIR|$work|g" >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/fix.nmea" \
-    --gps-line-ms 0 --run-ms "$ms" "$@" >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/fix.nmea" \
+    --gps-line-ms 0 --run-ms "$ms" "$@" || fail "$name: the runner ended with $?"
 }
 field() { grep -a "^$2" "$work/$1.txt" | head -1; }
 # same NAME BEFORE AFTER: the fields a driver depends on are as they were before S.

@@ -40,8 +40,8 @@ planned() {
     (($# == 0)) || printf '%s\n' "$@"; } >"$work/$name.keys"
   local last
   last=$(tail -1 "$work/$name.keys" | cut -d' ' -f1)
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms $((last + 500)) >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms $((last + 500)) || fail "$name: the runner ended with $?"
   has "$name" 'map.routeState 1'
 }
 spoken() { sed -n 's/^speech [0-9]* 1 //p' "$work/$1.txt"; }
@@ -115,8 +115,8 @@ d.track_log(sys.argv[1], fixes)
 PY
   { echo "5000 hold enter"; keys 6000 2 enter; echo "30000 destination 7.39900,43.69900"; echo "34000 state $work/$1.txt"; } \
     >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms 34500 >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms 34500 || fail "$1: the runner ended with $?"
   has "$1" 'map.routeState 1' 'map.road "RUE SENS UNIQUE"'
 }
 crept wrong-way 2 20

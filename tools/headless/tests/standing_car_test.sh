@@ -26,8 +26,8 @@ run() { # name run-ms [runner options]; keys on stdin
   local name=$1 ms=$2
   shift 2
   cat >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
-    --gps-line-ms 0 --run-ms "$ms" "$@" >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+  unit_run "$work/$name.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --gps "$work/$name.nmea" \
+    --gps-line-ms 0 --run-ms "$ms" "$@" || fail "$name: the runner ended with $?"
 }
 dumps() { for ((t = $1; t <= $2; t += $4)); do echo "$t state $work/$3-$t.txt"; done; }
 # topbar NAME FROM TO STEP: the top bar's text at each dump, each change once.
@@ -111,7 +111,7 @@ fixes += [(6.00250 - 0.0000763 * i, 45.00250, 6.0, 270.0) for i in range(1, 12)]
 d.track_log(sys.argv[1], fixes + [(6.00166, 45.00250, 0.0, 270.0)] * 200)
 PY
   end=$((29000 + stand * 1000 + 16000))
-  { echo "$trip_keys"; dumps 14000 "$end" "stop-$stand" 500; } | run "stop-$stand" $((end + 500))
+  run "stop-$stand" $((end + 500)) < <({ echo "$trip_keys"; dumps 14000 "$end" "stop-$stand" 500; })
   has "stop-$stand-15000" 'map.routeState 1' 'map.leg 0 2'
   for ((t = 15000; t <= end; t += 500)); do
     grep -aqx 'map.routeState 1' "$work/stop-$stand-$t.txt" ||

@@ -52,8 +52,8 @@ map_keys() {
 }
 run() { # name; keys on stdin, the state read 6 s after the destination was chosen
   cat >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
-    --gps-line-ms 0 --run-ms 36500 >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/$1.nmea" \
+    --gps-line-ms 0 --run-ms 36500 || fail "$1: the runner ended with $?"
 }
 field() { sed -n "s/^$2 \\(.*\\)\$/\\1/p" "$work/$1.txt" | head -1; }
 bar() { sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/$1.txt"; }
@@ -83,14 +83,14 @@ PY
   done
   wizard_keys "$street" "$number" >"$work/wizard.keys" # here, not in a pipe: $t goes on
   unit
-  { cat "$work/wizard.keys"; echo "$((t + 6000)) state $work/$name-wizard.txt"; } | run "$name-wizard"
+  run "$name-wizard" < <({ cat "$work/wizard.keys"; echo "$((t + 6000)) state $work/$name-wizard.txt"; })
   at=$(field "$name-wizard" map.destination.at)
   [[ -n $at ]] || fail "$name: the wizard handed no destination: $(grep -a '^focus' "$work/$name-wizard.txt")"
   read -r x y <<<"$at"
   chosen=$((t - 300)) # when the wizard's Go was pressed
   unit # afresh: the wizard's run left its journey in route.dat, which the map screen would plan again
-  { map_keys "$chosen" "$(printf '%d.%05d,%d.%05d' $((x / 100000)) $((x % 100000)) $((y / 100000)) $((y % 100000)))"
-    echo "$((chosen + 6000)) state $work/$name-map.txt"; } | run "$name-map"
+  run "$name-map" < <({ map_keys "$chosen" "$(printf '%d.%05d,%d.%05d' $((x / 100000)) $((x % 100000)) $((y / 100000)) $((y % 100000)))"
+    echo "$((chosen + 6000)) state $work/$name-map.txt"; })
   for way in wizard map; do
     grep -aqx 'map.routeState 1' "$work/$name-$way.txt" || fail "$name ($way): no route: $(grep -a '^focus\|^map.routeState' "$work/$name-$way.txt" | tr '\n' ' ')"
     [[ $(grep -ac 'Route Calculation Stats' "$work/$name-$way.log") == 1 ]] || fail "$name ($way): not one route calculation"

@@ -32,9 +32,8 @@ cat >"$work/drive.keys" <<'KEYS'
 48000 hold volume-up 1200
 56000 event card-out
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/drive.nmea" \
-  --gps-line-ms 0 --run-ms 58000 --jitter-ms 150 --paced-sound --seed 3 --frame-texts "$work/frames.txt" \
-  >"$work/drive.log" 2>&1 || fail "the runner ended with $?"
+unit_run "$work/drive.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/drive.nmea" \
+  --gps-line-ms 0 --run-ms 58000 --jitter-ms 150 --paced-sound --seed 3 --frame-texts "$work/frames.txt" || fail "the runner ended with $?"
 
 python3 - "$work/frames.txt" <<'PY' || fail "the bars of the map on the drive"
 import re, sys

@@ -21,8 +21,8 @@ unit() {
 }
 run() { # name; keys on stdin
   cat >"$work/$1.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --gps-line-ms 0 --run-ms 160500 --step-ms 10 >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --gps-line-ms 0 --run-ms 160500 --step-ms 10 || fail "$1: the runner ended with $?"
 }
 dumps() { for ((t = 16000; t <= 160000; t += 500)); do echo "$t state $work/$1-$t.txt"; done; }
 
@@ -69,8 +69,8 @@ PY
 
 # The destination: the legal notice, Map, the destination, S once the route is planned.
 unit
-{ echo "5000 hold enter"; keys 6000 2 enter; echo "12000 destination 7.4000,43.70018"; echo "16000 hold simulation"
-  dumps dest; } | run dest
+run dest < <({ echo "5000 hold enter"; keys 6000 2 enter; echo "12000 destination 7.4000,43.70018"; echo "16000 hold simulation"
+  dumps dest; })
 judge dest || fail "destination 20 m past the turn (above)"
 
 # The trip, written as the Multistop Trip screen keeps it: main menu, Multistop Trip, Go.
@@ -81,8 +81,8 @@ stops = [('NORTH', 7.4000, 43.70018), ('D', 7.4000, 43.7030)]
 plan = [d.trip_stop(d.destination(0, [n, 'RUE DU NORD'], lon, lat)) for n, lon, lat in stops]
 open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 12)
 PY
-{ printf '%s\n' "8000 hold enter" "9500 hold 2" "9700 hold 2" "10000 hold enter" "11000 hold enter" "16000 hold simulation"
-  dumps trip; } | run trip
+run trip < <({ printf '%s\n' "8000 hold enter" "9500 hold 2" "9700 hold 2" "10000 hold enter" "11000 hold enter" "16000 hold simulation"
+  dumps trip; })
 has trip-16000 'map.routeState 1' 'map.leg 0 2'
 judge trip || fail "a trip's stop 20 m past the turn (above)"
 echo "stop past a turn: reached where the car gets there"

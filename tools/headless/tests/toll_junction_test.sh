@@ -32,8 +32,8 @@ $(keys 6000 2 2 2 enter enter options enter 2 2 2 enter 8 8 enter)
 $route_summary
 24500 state $work/$1.txt
 KEYS
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
-    --gps-line-ms 0 --run-ms 25000 >"$work/$1.log" 2>&1
+  unit_run "$work/$1.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --gps-line-ms 0 --run-ms 25000
   [[ $(grep -a '^AvoidTolls=' "$work/unit/a/config.ini") == $'AvoidTolls=1\r' ]] || fail "$1: Avoid Tolls not saved"
 }
 for place in 'near 7.410025' 'off 7.41025'; do

@@ -24,8 +24,8 @@ cp -r "$demo" "$work/unit"
 45000 shot DIR/back.png
 80000 state DIR/end.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
-  --gps-line-ms 0 --run-ms 80500 >"$work/drive.log" 2>&1
+unit_run "$work/drive.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
+  --gps-line-ms 0 --run-ms 80500
 
 has one 'focus IDW_MAPNAVIGATION' 'map.topBar 1 label 26 compass 10' \
   "text IDI_NEXTSTREETLABEL \"RIGHT: AVENUE D'OSTENDE\" shown"

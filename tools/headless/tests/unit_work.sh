@@ -6,11 +6,62 @@ python3() { command "${kx_python:-python3}" "$@"; }
 export kx_python
 export -f python3
 # work_folder [keep]: $work, a new folder removed when the script ends (with keep, left in place
-# while KEEP is set, to look at after a failure), and fail.
+# while KEEP is set, to look at after a failure), and fail. From then on unit_run serves the
+# script's runs from one runner process, whose end (its leak check) the script's end waits for.
 work_folder() {
   work=$(mktemp -d)
-  [[ ${1:-} == keep && -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+  kx_keep=
+  [[ ${1:-} == keep && -n ${KEEP:-} ]] && kx_keep=1
+  kx_serving=1
+  trap 'work_end $?' EXIT
   fail() { echo "FAIL: $*"; exit 1; }
+}
+work_end() { # STATUS: the script's end, failed also when the runner serving it did not end well
+  local status=$1
+  runner_finish || status=1
+  [[ -n $kx_keep ]] || rm -rf "$work"
+  exit "$status"
+}
+# unit_run LOG ARG...: as `"$runner" ARG... >LOG 2>&1`, with its exit code. Each run starts from
+# power-on as a new process would, in one runner process for all the script's runs (`--serve`):
+# under the sanitizers a process's start and its leak check at exit cost more CPU than most runs.
+# A run from a subshell, another folder or with arguments a line cannot carry is a process of its own.
+unit_run() {
+  local log=$1 arg code
+  shift
+  local own=
+  [[ -n ${kx_serving:-} && $BASHPID == "$$" && ( -z ${kx_served_pid:-} || $PWD == "$kx_served_dir" ) ]] || own=1
+  for arg in "$@"; do [[ -n $arg && $arg != *$'\n'* ]] || own=1; done
+  if [[ -n $own ]]; then
+    "$runner" "$@" >"$log" 2>&1
+    return
+  fi
+  if [[ -z ${kx_served_pid:-} ]]; then
+    rm -f "$work/runner.in" "$work/runner.out"
+    mkfifo "$work/runner.in" "$work/runner.out"
+    "$runner" --serve <"$work/runner.in" >"$work/runner.out" 2>"$work/runner-serve.log" &
+    kx_served_pid=$! kx_served_dir=$PWD
+    exec {kx_to_runner}>"$work/runner.in" {kx_from_runner}<"$work/runner.out"
+  fi
+  printf '%s\n' --log "$log" "$@" "" >&"$kx_to_runner" &&
+    read -r code <&"$kx_from_runner" || {
+    echo "the runner serving the runs ended before this one did: $(tail -3 "$work/runner-serve.log")" >>"$log"
+    return 70
+  }
+  return "$code"
+}
+# runner_finish: the served runner's stdin closed and its end waited for; fails (after saying
+# so) when it did not end with 0, e.g. when its leak check at exit found a leak in one of the runs.
+runner_finish() {
+  [[ -n ${kx_served_pid:-} ]] || return 0
+  local pid=$kx_served_pid code=0
+  kx_served_pid=
+  exec {kx_to_runner}>&- {kx_from_runner}<&-
+  wait "$pid" || code=$?
+  ((code == 0)) && return 0
+  echo "FAIL: the runner that served the runs ended with $code:"
+  tail -40 "$work/runner-serve.log"
+  return 1
 }
 # fresh_unit: the demo unit copied anew into $work/unit, its start-up pages, GPS log and lock-lost
 # warning off, so that a script's run starts on the legal notice and then the map.
@@ -49,8 +100,8 @@ wizard_country_keys() {
 }
 # run_keys MS: $runner plays $work/keys on the copied unit for MS simulated ms in steps of 10 ms.
 run_keys() {
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms "$1" --step-ms 10 \
-    >"$work/log" 2>&1 || fail "the runner: $(tail -3 "$work/log")"
+  unit_run "$work/log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms "$1" --step-ms 10 ||
+    fail "the runner: $(tail -3 "$work/log")"
 }
 # monaco_street_keys: those keys for MONACO, the second country, then Find street (below Find
 # area); the caller's keys follow from 13600 ms on.

@@ -31,8 +31,8 @@ $to_browse_map
 $(echo "$route_summary" | awk '{ $1 += 16500; print }')
 41000 state $work/summary.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/stand.keys" --gps "$work/stand.nmea" \
-  --gps-line-ms 0 --run-ms 41500 >"$work/stand.log" 2>&1 || fail "the runner ended with $?"
+unit_run "$work/stand.log" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/stand.keys" --gps "$work/stand.nmea" \
+  --gps-line-ms 0 --run-ms 41500 || fail "the runner ended with $?"
 has planned 'map.routeState 1'
 has summary 'focus IDW_ROUTESUMMARY_WINDOW'
 read -r low high <<<"$(metres summary)"
