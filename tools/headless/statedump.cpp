@@ -5,6 +5,7 @@
 
 #include "apps/destination.h"
 #include "engine/routing/rtapi.h"
+#include "engine/routing/rtjourneycalc.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
@@ -118,6 +119,16 @@ void mapFields(std::FILE *out)
         int64_t metres = 0;
         for (int i = 0; i < enguide_getInstrCount(); i++) metres += enguide_getInstrDistance(i);
         std::fprintf(out, "map.route.metres %lld\n", static_cast<long long>(metres));
+    }
+    // The current leg as the engine planned it: where it placed the car, the speed it weighed
+    // (m/s), its options and the leg's cost, to be held against the exact search from there.
+    int leg = rtv3api_getCurrentLeg();
+    if (leg >= 0 && leg < rtv3api_getLegCount() && rtv3api_getLegStatus(static_cast<uint32_t>(leg)) == 255) {
+        const JourneyLeg &l = rtapibase_getJourney()->legs[leg];
+        std::fprintf(out, "map.route.start %d %d\nmap.route.speed %d\nmap.route.options", l.start.x, l.start.y,
+                     static_cast<int>(rtapibase_getJourneyCalc()->speed));
+        for (int i = 0; i < RTROUTE_OPTION_BYTES; i++) std::fprintf(out, "%c%u", i ? ',' : ' ', l.path.options.bytes[i]);
+        std::fprintf(out, "\nmap.route.cost %u\n", l.path.cost);
     }
     std::fprintf(out, "map.simulating %d\n", main_isSimulating());
     // The road the car is locked on, as the status bar would show it.

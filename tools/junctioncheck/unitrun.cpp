@@ -6,6 +6,7 @@
 #include "../guidedump/guidetrack.h"
 
 #include "apps/map.h"
+#include "apps/preferences.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/enjourney.h"
@@ -85,6 +86,9 @@ bool unitrun_start(const std::string &card, uint32_t cacheBytes)
         },
         cacheBytes);
     if (s_unit->loaded <= 0) return false;
+    // The preferences a unit starts with (its new drive a: holds no config.ini), which its route
+    // options come from: unloaded, each read 0, the motorway byte among them.
+    prefs_load();
     std::ofstream(s_unit->internal / "voice.dat", std::ios::binary) << phraseVoice();
     disound_setVoiceFile("a:\\voice.dat");
     if (disound_loadVoiceFile() != 1) return false;

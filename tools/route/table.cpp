@@ -5,6 +5,8 @@
 #include "osmimport.h"
 #include "../common/cardunit.h"
 
+#include "apps/map.h"
+#include "apps/preferences.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/routing/rtapi.h"
 #include "engine/routing/rtjourney.h"
@@ -32,11 +34,13 @@ const char kUsage[] = "usage: route_table EXTRACT.pbf... [--pairs n] [--seed n] 
 struct Mode {
     const char *name;
     uint8_t bytes[RTROUTE_OPTION_BYTES];
+    bool unit; // the bytes the map screen builds for the journey's start instead
 };
-// The unit's options are those the map screen builds from the default preferences.
-const Mode kModes[] = {{"distance", {255, 128, 0, 0, 255, 0, 0, 0, 255}},
-                       {"time", {0, 128, 0, 0, 255, 0, 0, 0, 255}},
-                       {"unit", {0, 192, 0, 0, 255, 0, 0, 0, 255}}};
+// The unit's options come from the map screen itself, from the preferences a unit starts with:
+// they differ by region, so they are built for each journey's start.
+const Mode kModes[] = {{"distance", {255, 128, 0, 0, 255, 0, 0, 0, 255}, false},
+                       {"time", {0, 128, 0, 0, 255, 0, 0, 0, 255}, false},
+                       {"unit", {}, true}};
 const int32_t kSpeeds[] = {0, 13};
 
 struct Pair {
@@ -146,12 +150,21 @@ int main(int argc, char **argv)
         std::vector<Pair> journeys = drawPairs(im.roads, pairs, seed);
         CardUnit unit;
         cardunit_start(&unit, card.string(), "route-table", nullptr);
+        prefs_load(); // the unit's drive a: is new, without config.ini: every preference at its default
+        std::string shown; // the unit's option bytes last printed
         for (const Mode &mode : kModes)
             for (int32_t speed : kSpeeds) {
                 RouteOptions opts;
                 std::memcpy(opts.bytes, mode.bytes, sizeof opts.bytes);
                 Tally t;
                 for (size_t k = 0; k < journeys.size(); ++k) {
+                    if (mode.unit) {
+                        map_routeOptionBytes(opts.bytes, journeys[k].from.x, journeys[k].from.y);
+                        std::string bytes;
+                        for (uint8_t b : opts.bytes) bytes += (bytes.empty() ? "" : ",") + std::to_string(b);
+                        if (bytes != shown) std::printf("%-16s unit options %s from pair %zu\n", name.c_str(), bytes.c_str(), k);
+                        shown = bytes;
+                    }
                     RoadLocation from{}, to{};
                     if (!rtnetworkloc_locate(&from, &journeys[k].from) || !rtnetworkloc_locate(&to, &journeys[k].to))
                         continue;

@@ -66,13 +66,14 @@ for place in '7.42640,43.73968' '7.42610,43.73997' '7.4180,43.7320'; do
   # The instruction list from the route menu, then the next-page key once a page.
   fresh
   printf '[Gps]\r\nLockLostWarning=0\r\n' >>"$work/unit/a/config.ini"
-  run list $((21500 + 700 * pages)) --gps "$work/fix.nmea" --gps-line-ms 0 < <({ printf '6000 hold 2\n6500 hold enter\n13000 destination %s\n16500 state DIR/nav.txt\n' "$place"
+  run list $((21500 + 700 * pages)) --gps "$work/fix.nmea" --gps-line-ms 0 < <(feeding; { printf '6000 hold 2\n6500 hold enter\n13000 destination %s\n16500 state DIR/nav.txt\n' "$place"
     printf '17000 hold options\n17500 hold options\n18000 state DIR/five.txt\n' # the big turn, the five turns
     keys 18500 menu 2 2 2 2 2 enter 2 enter
     for ((p = 1; p <= pages; ++p)); do
       echo "$((20500 + 700 * p)) state DIR/page$p.txt"
       echo "$((20800 + 700 * p)) hold options"
     done; })
+  fed
   grep -aqx 'map.routeState 1' "$work/nav.txt" || fail "$place: no route"
   for ((p = 1; p <= pages; ++p)); do
     grep -aqx 'focus IDW_INSTLIST' "$work/page$p.txt" || fail "$place: no instruction list at page $p"

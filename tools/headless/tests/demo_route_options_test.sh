@@ -126,8 +126,9 @@ while IFS='|' read -r option box receiver street number road key; do
     has "$name-details" "text IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX \"$number $street, TOWN 1 133, 10132, REGION 1, NORDMARK\" shown"
     has "$name-planned" 'map.routeState 1'
     has "$name-summary" 'focus IDW_ROUTESUMMARY_WINDOW'
-    read -r dx dy < <(sed -nE 's/^map.destination.at (-?[0-9]+) (-?[0-9]+)$/\1 \2/p' "$work/$name-planned.txt") ||
+    read -r dx dy < <(feeding; sed -nE 's/^map.destination.at (-?[0-9]+) (-?[0-9]+)$/\1 \2/p' "$work/$name-planned.txt") ||
       fail "$name: no destination handed to the route"
+    fed
     # The unit's option bytes: Type, FreewayUsage, 0, AvoidUrban, 255, the three boxes, 255 away
     # from the U-turn region (the Preferences' defaults where config.ini leaves a key out).
     cfg=$work/unit/a/config.ini

@@ -18,9 +18,10 @@ drive() {
   "$route" "$demo/b" "$2" "$3" "$4" "$5" --path "$work/$name.path" >/dev/null
   "$nmeagen" "$work/$name.path" "$work/$name.nmea" "$work/$name.truth" --mps 12 --sigma 0 --stop 0,40 >/dev/null
   fresh
-  run "$name" "$ms" --gps "$work/$name.nmea" --gps-line-ms 0 < <(
+  run "$name" "$ms" --gps "$work/$name.nmea" --gps-line-ms 0 < <(feeding;
     printf '6000 hold 2\n6500 hold enter\n13000 destination %s,%s\n' "$5" "$4"
     for ((t = 14000; t < ms; t += 1000)); do echo "$t state DIR/$name-$t.txt"; done)
+  fed
 }
 # One line a second: time, next-street text, distance, turn image, words spoken since the last.
 timeline() {
@@ -86,9 +87,10 @@ PY
 "$nmeagen" "$work/back.path" "$work/back.nmea" "$work/back.truth" --mps 12 --sigma 0 --stop 0,40 --speed 46,2 \
   --speed 60,12 >/dev/null
 fresh
-run back 90000 --gps "$work/back.nmea" --gps-line-ms 0 < <(
+run back 90000 --gps "$work/back.nmea" --gps-line-ms 0 < <(feeding;
   printf '6000 hold 2\n6500 hold enter\n13000 destination 7.41834,43.74012\n'
   for ((t = 14000; t < 90000; t += 1000)); do echo "$t state DIR/back-$t.txt"; done)
+fed
 timeline back >"$work/back.tl"
 # Rerouted on the loop, a roundabout: its exit back onto the road, counted from the car.
 has back '[A-Z]* EXIT: AVENUE DE VILLAINE|[0-9]* m|8|take the [a-z]* exit'

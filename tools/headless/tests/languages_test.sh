@@ -43,7 +43,8 @@ voice() { # presses: Preferences, Language, down to the voice list, presses '6',
 }
 
 fresh
-run german 19000 < <(voice 2)
+run german 19000 < <(feeding; voice 2)
+fed
 has "$work/page.txt" 'text IDI_SETTINGS_LANGUAGE_TITLE "Sprache" shown' $'text IDI_SETTINGS_LANGUAGE_TITLE_VOICE_GUIDANCE "Sprachf\xfchrung" shown'
 has "$work/menu.txt" 'focus IDW_MAINMENU_' $'text IDI_MAINMENU_TITLE "Hauptmen\xfc" shown' 'text IDI_MAINMENU_SETUP "Einstellungen" shown' \
   'text IDI_MAINMENU_MAP "Karte" shown'
@@ -56,7 +57,8 @@ KEYS
 has "$work/restart.txt" 'focus IDW_MAINMENU_' $'text IDI_MAINMENU_TITLE "Hauptmen\xfc" shown'
 
 # Back to English: from Deutsch six presses of '6' reach the UK English voice.
-run english 19000 < <(voice 6)
+run english 19000 < <(feeding; voice 6)
+fed
 has "$work/menu.txt" 'text IDI_MAINMENU_TITLE "Main Menu" shown' 'text IDI_MAINMENU_SETUP "Preferences" shown'
 has "$work/keyboard.txt" 'text IDI_TEXT_KEY_SPACE "Space" shown'
 

@@ -15,9 +15,10 @@ PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv
 fresh
 printf '[Guide]\r\nVoiceScheme=UKFEM.DAT\r\n' >>"$work/unit/a/config.ini"
 # Main menu, Map; the destination handed over; S once the route is planned.
-run drive 60500 --gps "$work/fix.nmea" --gps-line-ms 0 --step-ms 20 < <({ printf '6000 hold 2\n6500 hold enter\n13000 destination 7.46430,43.75950\n20000 hold simulation\n'
+run drive 60500 --gps "$work/fix.nmea" --gps-line-ms 0 --step-ms 20 < <(feeding; { printf '6000 hold 2\n6500 hold enter\n13000 destination 7.46430,43.75950\n20000 hold simulation\n'
   for ((ms = 20000; ms < 60000; ms += 500)); do echo "$ms state DIR/drive-$ms.txt"; done
   echo "60000 state DIR/drive-end.txt"; })
+fed
 
 dumps=()
 for ((ms = 20000; ms < 60000; ms += 500)); do dumps+=("$work/drive-$ms.txt"); done

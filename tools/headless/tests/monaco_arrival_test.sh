@@ -48,10 +48,11 @@ wizard="$albert_ii_details
 
 # ---- Simulation: S on the navigation map, standing at the start.
 unit
-run simulated 170000 "$work/fix.nmea" < <(
+run simulated 170000 "$work/fix.nmea" < <(feeding;
   printf '%s\n30000 state DIR/simulated-route.txt\n31000 hold simulation\n50000 state DIR/simulated-driving.txt\n' "$wizard"
   for ((t = 80000; t < 160000; t += 500)); do echo "$t state DIR/simulated-$t.txt"; done
   echo "160000 state DIR/simulated-end.txt")
+fed
 grep -aqF 'SEARCHRESULTTEXTBOX "11 AVENUE ALBERT II, FONTVIEILLE, 98000, MONACO" shown' "$work/details.txt" ||
   fail "the wizard did not reach the address"
 has simulated-route 'map.routeState 1'
@@ -111,9 +112,10 @@ to_list='80000 hold menu
 for view in 'MAPBIGTURN|40000 hold options' $'MAP5TURNS|40000 hold options\n41000 hold options' "INSTLIST|$to_list"; do
   win=${view%%|*}
   unit
-  run "$win" 116000 "$work/fix.nmea" < <(
+  run "$win" 116000 "$work/fix.nmea" < <(feeding;
     printf '%s\n31000 hold simulation\n%s\n' "$wizard" "${view#*|}"
     for ((t = 86000; t < 116000; t += 100)); do echo "$t state DIR/$win-$t.txt"; done)
+  fed
   python3 - "$work" "$win" <<'PY' || fail "$win: the next instruction at the arrival behind the exit"
 import glob, re, sys
 work, win = sys.argv[1:]

@@ -139,8 +139,9 @@ trip = d.favourite('HARBOUR TRIP', [(0, 7.41527, 43.72878), (0, 7.4212, 43.7347)
 open(a + '/FavVer4.dat', 'wb').write(d.favourite('<EMPTY>', []) + trip + d.favourite('', []) * 6)
 d.fix_log(sys.argv[2], 7.42460, 43.73840)
 PY
-run stop 100500 --gps "$work/fix.nmea" --gps-line-ms 0 < <({ printf '9500 hold enter\n10200 hold 2\n10800 hold enter\n11800 hold enter\n13500 hold enter\n19000 hold simulation\n'
+run stop 100500 --gps "$work/fix.nmea" --gps-line-ms 0 < <(feeding; { printf '9500 hold enter\n10200 hold 2\n10800 hold enter\n11800 hold enter\n13500 hold enter\n19000 hold simulation\n'
   for ms in $(seq 70000 500 100000); do echo "$ms state DIR/stop-$ms.txt"; done; })
+fed
 said=$(grep -alx 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "STOP REACHED" shown' "$work"/stop-*.txt | head -1 || true)
 [[ -n $said ]] || fail "the first stop passed without a word: $(grep -ah 'STREETLABEL' "$work"/stop-*.txt | sort | uniq -c | tr '\n' ' ')"
 grep -aqx 'map.leg 1 3' "$said" || fail "the stop was said on leg $(grep -a '^map.leg' "$said")"

@@ -88,8 +88,9 @@ fixes = [(6.00150, 45.00250, 0.0, 90.0)] * 16
 fixes += [(6.00150 + 0.0000635 * i, 45.00250, 5.0, 90.0) for i in range(1, 16)]
 d.track_log(sys.argv[2], fixes + [(6.00250, 45.00250, 0.0, 90.0)] * 270)
 PY
-run stop 45500 < <({ printf '8000 hold enter\n9500 hold 2\n9700 hold 2\n10000 hold enter\n11000 hold enter\n'
+run stop 45500 < <(feeding; { printf '8000 hold enter\n9500 hold 2\n9700 hold 2\n10000 hold enter\n11000 hold enter\n'
   for ((t = 12000; t <= 45000; t += 500)); do echo "$t state $work/stop-$t.txt"; done; })
+fed
 has stop-15000 'map.routeState 1' 'map.leg 0 2'
 # The top bar's text and turn image at each dump, in order, each change once.
 dumps=()

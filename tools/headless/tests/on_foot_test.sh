@@ -26,12 +26,13 @@ for place in closed:7.42640,43.73968 open:7.4180,43.7320; do
   kind=${place%%:*} at=${place#*:}
   fresh
   printf '[Gps]\r\nLockLostWarning=0\r\n' >>"$work/unit/a/config.ini"
-  run "list-$kind" 23000 --gps "$work/fix.nmea" --gps-line-ms 0 < <({ printf '6000 hold 2\n6500 hold enter\n13000 destination %s\n' "$at"
+  run "list-$kind" 23000 --gps "$work/fix.nmea" --gps-line-ms 0 < <(feeding; { printf '6000 hold 2\n6500 hold enter\n13000 destination %s\n' "$at"
     for t in 13500 14000 14500 15000 15500 16000; do echo "$t state DIR/plan-$kind-$t.txt"; done
     keys 18500 menu 2 2 2 2 2 enter 2 enter
     # Paged on to the list's last page, where it stays.
     echo "21000 hold options"; echo "21500 hold options"
     echo "22500 state DIR/list-$kind.txt"; })
+  fed
   grep -aqx 'map.routeState 1' "$work/list-$kind.txt" || fail "$kind: no route"
   grep -aqx 'focus IDW_INSTLIST' "$work/list-$kind.txt" || fail "$kind: no instruction list"
   row=$(last_row "$work/list-$kind.txt")

@@ -47,7 +47,8 @@ switch_off() {
   fresh_unit
   track "$work/$1-off.nmea" "$2" "$3" "$4"
   local code line=${5:-16000 hold menu 4300}
-  run "$1-off" 25000 < <(printf '%s\n%s\n' "$to_browse_map" "$line")
+  run "$1-off" 25000 < <(feeding; printf '%s\n%s\n' "$to_browse_map" "$line")
+  fed
   code=$ran
   if [[ $line == *power-cut* ]]; then
     [[ $code == 3 ]] && grep -q '^power cut$' "$work/$1-off.log" || fail "$1: the power was not cut (exit $code)"
@@ -68,7 +69,8 @@ topbar() {
 routed_round() {
   local name=$1 code metres
   track "$work/$name.nmea" $((seed + 100)) 6.00250 0
-  run "$name" 30500 < <(printf '%s\n17500 destination 6.00350,45.00250\n%s\n' "$to_browse_map" "$(dumps "$name")")
+  run "$name" 30500 < <(feeding; printf '%s\n17500 destination 6.00350,45.00250\n%s\n' "$to_browse_map" "$(dumps "$name")")
+  fed
   code=$ran
   [[ $code == 0 ]] || fail "$name: the runner ended with $code"
   has "$name-20000" 'map.routeState 1'
@@ -108,7 +110,8 @@ if [[ $part != key ]]; then
   tr -d '\r' <"$work/unit/a/config.ini" | cmp -s - "$work/settings.txt" || fail "cut-writing: config.ini changed by a torn write"
   [[ -s $work/unit/a/config.tmp ]] || fail "cut-writing: the cut fell outside the write of the stand"
   track "$work/cut-on.nmea" 101 6.00250 0
-  run cut-on 20500 < <(printf '%s\n20000 state %s\n' "$to_browse_map" "$work/cut-on.txt")
+  run cut-on 20500 < <(feeding; printf '%s\n20000 state %s\n' "$to_browse_map" "$work/cut-on.txt")
+  fed
   code=$ran
   [[ $code == 0 ]] || fail "cut-writing: on again, the runner ended with $code"
   has cut-on 'focus IDW_MAPBROWSER'
@@ -129,7 +132,8 @@ for to in 6.00220 6.00080; do
   [[ $stored =~ ^\+45002[0-9]{2}\+06001[0-9]{2}$ ]] ||
     fail "$name: a car that never moved was stored other than by its place alone: LastPosition=$stored"
   track "$work/$name.nmea" 8 6.00150 0
-  run "$name" 30500 < <(printf '%s\n17500 destination %s,45.00250\n%s\n' "$to_browse_map" "$to" "$(dumps "$name")")
+  run "$name" 30500 < <(feeding; printf '%s\n17500 destination %s,45.00250\n%s\n' "$to_browse_map" "$to" "$(dumps "$name")")
+  fed
   code=$ran
   [[ $code == 0 ]] || fail "$name: the runner ended with $code"
   bar=$(topbar "$name")

@@ -17,9 +17,10 @@ monaco_work "Monaco card"
 "$route" "$demo/b" 43.73840 7.42460 43.7410 7.4295 --via 43.7396 7.4275 --path "$work/drive.path" >/dev/null
 "$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 12 --sigma 0 --stop 0,40 >/dev/null
 fresh
-run drive 190000 --gps "$work/drive.nmea" --gps-line-ms 0 < <(
+run drive 190000 --gps "$work/drive.nmea" --gps-line-ms 0 < <(feeding;
   printf '6000 hold 2\n6500 hold enter\n13000 destination 7.41527,43.72878\n'
   for ((t = 14000; t < 190000; t += 250)); do echo "$t state DIR/drive-$t.txt"; done)
+fed
 
 # Each calculation says so in the log: a reroute takes a few milliseconds of the unit's time, and
 # the quarter-second dumps catch its state only when one falls inside it.

@@ -132,7 +132,8 @@ served_alike() {
   cp -r "$1" "$unit/own/a" && cp -r "$2" "$unit/own/b"
   cp -r "$1" "$unit/served/a" && cp -r "$2" "$unit/served/b"
   for n in "${!runs[@]}"; do
-    mapfile -t args < <(run_args own "$n")
+    run_args own "$n" >"$unit/args.txt" # a plain command, not a feed: its failure ends the script
+    mapfile -t args <"$unit/args.txt"
     code=0
     "$runner" "${args[@]}" >"$unit/own/log$n.txt" 2>&1 || code=$?
     own_codes+=("$code")

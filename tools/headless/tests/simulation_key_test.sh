@@ -69,10 +69,11 @@ planned planned
 # navigation map, with the window's pacing.
 # A seed whose passes once left the car standing past the address.
 for seed in 2; do
-  run "paced$seed" 116000 --jitter-ms 150 --paced-sound --seed "$seed" < <(
+  run "paced$seed" 116000 --jitter-ms 150 --paced-sound --seed "$seed" < <(feeding;
     printf '%s\n' "$albert_ii_details" '24500 hold simulation' '25500 hold enter' \
       '28000 state DIR/planned.txt' '31000 hold simulation'
     for ((t = 90000; t < 116000; t += 500)); do echo "$t state DIR/paced$seed-$t.txt"; done)
+  fed
   planned planned
   grep -aq 'simulating and at destination' "$work/paced$seed.log" || fail "paced $seed: the simulated drive never arrived"
   python3 - "$work" "$seed" <<'PY' || fail "paced $seed: the arrival at 11 Avenue Albert II"

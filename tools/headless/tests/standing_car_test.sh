@@ -111,7 +111,8 @@ fixes += [(6.00250 - 0.0000763 * i, 45.00250, 6.0, 270.0) for i in range(1, 12)]
 d.track_log(sys.argv[1], fixes + [(6.00166, 45.00250, 0.0, 270.0)] * 200)
 PY
   end=$((29000 + stand * 1000 + 16000))
-  run "stop-$stand" $((end + 500)) < <({ echo "$trip_keys"; dumps 14000 "$end" "stop-$stand" 500; })
+  run "stop-$stand" $((end + 500)) < <(feeding; { echo "$trip_keys"; dumps 14000 "$end" "stop-$stand" 500; })
+  fed
   has "stop-$stand-15000" 'map.routeState 1' 'map.leg 0 2'
   for ((t = 15000; t <= end; t += 500)); do
     grep -aqx 'map.routeState 1' "$work/stop-$stand-$t.txt" ||

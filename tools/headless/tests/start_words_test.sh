@@ -83,14 +83,16 @@ PY
   done
   wizard_keys "$street" "$number" >"$work/wizard.keys" # here, not in a pipe: $t goes on
   unit
-  run "$name-wizard" < <({ cat "$work/wizard.keys"; echo "$((t + 6000)) state $work/$name-wizard.txt"; })
+  run "$name-wizard" < <(feeding; { cat "$work/wizard.keys"; echo "$((t + 6000)) state $work/$name-wizard.txt"; })
+  fed
   at=$(field "$name-wizard" map.destination.at)
   [[ -n $at ]] || fail "$name: the wizard handed no destination: $(grep -a '^focus' "$work/$name-wizard.txt")"
   read -r x y <<<"$at"
   chosen=$((t - 300)) # when the wizard's Go was pressed
   unit # afresh: the wizard's run left its journey in route.dat, which the map screen would plan again
-  run "$name-map" < <({ map_keys "$chosen" "$(printf '%d.%05d,%d.%05d' $((x / 100000)) $((x % 100000)) $((y / 100000)) $((y % 100000)))"
+  run "$name-map" < <(feeding; { map_keys "$chosen" "$(printf '%d.%05d,%d.%05d' $((x / 100000)) $((x % 100000)) $((y / 100000)) $((y % 100000)))"
     echo "$((chosen + 6000)) state $work/$name-map.txt"; })
+  fed
   for way in wizard map; do
     grep -aqx 'map.routeState 1' "$work/$name-$way.txt" || fail "$name ($way): no route: $(grep -a '^focus\|^map.routeState' "$work/$name-$way.txt" | tr '\n' ' ')"
     [[ $(grep -ac 'Route Calculation Stats' "$work/$name-$way.log") == 1 ]] || fail "$name ($way): not one route calculation"

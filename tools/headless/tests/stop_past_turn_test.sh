@@ -69,8 +69,9 @@ PY
 
 # The destination: the legal notice, Map, the destination, S once the route is planned.
 unit
-run dest < <({ echo "5000 hold enter"; keys 6000 2 enter; echo "12000 destination 7.4000,43.70018"; echo "16000 hold simulation"
+run dest < <(feeding; { echo "5000 hold enter"; keys 6000 2 enter; echo "12000 destination 7.4000,43.70018"; echo "16000 hold simulation"
   dumps dest; })
+fed
 judge dest || fail "destination 20 m past the turn (above)"
 
 # The trip, written as the Multistop Trip screen keeps it: main menu, Multistop Trip, Go.
@@ -81,8 +82,9 @@ stops = [('NORTH', 7.4000, 43.70018), ('D', 7.4000, 43.7030)]
 plan = [d.trip_stop(d.destination(0, [n, 'RUE DU NORD'], lon, lat)) for n, lon, lat in stops]
 open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 12)
 PY
-run trip < <({ printf '%s\n' "8000 hold enter" "9500 hold 2" "9700 hold 2" "10000 hold enter" "11000 hold enter" "16000 hold simulation"
+run trip < <(feeding; { printf '%s\n' "8000 hold enter" "9500 hold 2" "9700 hold 2" "10000 hold enter" "11000 hold enter" "16000 hold simulation"
   dumps trip; })
+fed
 has trip-16000 'map.routeState 1' 'map.leg 0 2'
 judge trip || fail "a trip's stop 20 m past the turn (above)"
 echo "stop past a turn: reached where the car gets there"

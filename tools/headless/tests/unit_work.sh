@@ -63,6 +63,22 @@ runner_finish() {
   tail -40 "$work/runner-serve.log"
   return 1
 }
+# A feed `COMMAND < <(feeding; GENERATOR...)` and then `fed`: a process substitution drops its
+# generator's status, so a generator that failed half way handed the runner half its keys and the
+# script went on. feeding, first in the feed: its first failing command ends it, and its status is
+# kept; fed, right after COMMAND: the script fails unless that status is 0.
+feeding() {
+  set -e
+  trap 'echo $? >"$work/feed.status"' EXIT
+}
+fed() {
+  local status= deadline=$((SECONDS + 120))
+  # Written before the feed's end reaches COMMAND; a COMMAND that stops reading early waits here.
+  until [[ -s $work/feed.status ]] || ((SECONDS > deadline)); do sleep 0.05; done
+  [[ -s $work/feed.status ]] && status=$(<"$work/feed.status")
+  rm -f "$work/feed.status"
+  [[ $status == 0 ]] || fail "the feed before line ${BASH_LINENO[0]} of ${BASH_SOURCE[1]##*/}: its generator ended with ${status:-no status}"
+}
 # fresh_unit: the demo unit copied anew into $work/unit, its start-up pages, GPS log and lock-lost
 # warning off, so that a script's run starts on the legal notice and then the map.
 fresh_unit() {

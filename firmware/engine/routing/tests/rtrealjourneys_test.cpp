@@ -8,22 +8,27 @@
 #include "osmimport.h"
 #include "routesearch.h"
 
+#include "apps/map.h"
+#include "apps/preferences.h"
 #include "engine/routing/rtnetworkloc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr uint8_t kUnitOptions[9] = {0, 192, 0, 0, 255, 0, 0, 0, 255}; // the map screen's default preferences
+// The unit's own options: those the map screen builds for the journey's start from the
+// preferences a new unit starts with (they differ by region).
+const uint8_t *const kUnitOptions = nullptr;
 
 struct RealJourney {
     const char *extract;
     const char *what;
     int32_t fromLat, fromLon, toLat, toLon; // 1/100000 degree
-    const uint8_t *options;
+    const uint8_t *options; // kUnitOptions: the unit's own for the start
 };
 
 class RealJourneyTest : public RouteSearchFixture {
@@ -82,11 +87,17 @@ TEST_F(RealJourneyTest, StandingAndMovingCarsDriveWithinAPercentOfTheExactOptimu
         }
         RoadLocation from = located(j.fromLat, j.fromLon), to = located(j.toLat, j.toLon);
         RouteOptions opts;
-        std::memcpy(opts.bytes, j.options, 9);
+        if (j.options == kUnitOptions) {
+            ASSERT_EQ(prefs_load(), 1); // no config.ini on the fixture's drive a:
+            map_routeOptionBytes(opts.bytes, j.fromLon, j.fromLat);
+        } else {
+            std::memcpy(opts.bytes, j.options, 9);
+        }
         for (int32_t speed : {0, 13}) {
-            SCOPED_TRACE(testing::Message() << j.what << " (" << j.extract << ") at " << speed << " m/s");
+            SCOPED_TRACE(testing::Message() << j.what << " (" << j.extract << ") at " << speed << " m/s, options "
+                                            << testing::PrintToString(std::vector<int>(opts.bytes, opts.bytes + 9)));
             uint64_t exact = routeOracle_exact(from, to, opts, 4000000, nullptr, speed);
-            int status = search(j.options, from, to, speed);
+            int status = search(opts.bytes, from, to, speed);
             ASSERT_NE(exact, UINT64_MAX) << "the exact search finds a route";
             ASSERT_EQ(status, RTSTATUS_DONE);
             // Cheaper than the exact optimum: the route's cost was not what driving it costs.
