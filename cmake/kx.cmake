@@ -137,6 +137,17 @@ function(kx_test_code_level target)
   endif()
 endfunction()
 
+# An independent oracle that a test holds the product against, made from another library's
+# headers (Boost.Geometry, libosmium): a small library of its own, so those headers compile once
+# and not inside a test batch, and without the sanitizers, which are there for the product's
+# code. Under them such a unit took 17 to 34 CPU-s here, without them about 60 % of that.
+function(kx_test_oracle target)
+  kx_warnings(${target})
+  if(KX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+endfunction()
+
 # A test program's *_test.cpp files compile in batches of KX_UNITY_BATCH files, each batch one
 # translation unit: the sanitizer build spent most of its time generating the same GoogleTest
 # and standard-library code again in every test file. KX_UNITY_BATCH=1 compiles them one by one.

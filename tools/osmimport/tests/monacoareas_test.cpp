@@ -8,11 +8,8 @@
 #include "engine/mapdata/enarc.h"
 #include "engine/mapdata/enpoly.h"
 #include "engine/mapdata/tests/areafixture.h"
+#include "extractcount.h"
 #include "osmimport.h"
-
-#include <osmium/handler.hpp>
-#include <osmium/io/pbf_input.hpp>
-#include <osmium/visitor.hpp>
 
 #include <algorithm>
 #include <set>
@@ -198,32 +195,10 @@ TEST(MonacoAreas, LargeAreasStayDrawnZoomedOutAndSmallOnesGiveWay)
     EXPECT_GT(small, 10);
 }
 
-// Buildings counted straight from the extract: ways and multipolygons tagged building.
-struct BuildingCount : osmium::handler::Handler {
-    std::set<std::pair<char, int64_t>> ids;
-    static bool building(const osmium::TagList &t)
-    {
-        const char *b = t.get_value_by_key("building");
-        return b && std::string(b) != "no";
-    }
-    void way(const osmium::Way &w)
-    {
-        if (building(w.tags())) ids.insert({'w', w.id()});
-    }
-    void relation(const osmium::Relation &r)
-    {
-        const char *type = r.tags().get_value_by_key("type");
-        if (type && std::string(type) == "multipolygon" && building(r.tags())) ids.insert({'r', r.id()});
-    }
-};
-
 TEST(MonacoAreas, BuildingsEqualAnIndependentCount)
 {
     ASSERT_TRUE(monaco().report.size() > 0 && s_error.empty()) << s_error;
-    BuildingCount count;
-    osmium::io::Reader reader{KX_OSM_EXTRACT};
-    osmium::apply(reader, count);
-    reader.close();
+    extractcount::BuildingCount count = extractcount::countBuildings(KX_OSM_EXTRACT);
     size_t imported = 0, reported = 0;
     for (const auto &[id, cls] : s_import.areaObjects)
         if (cls == 3) imported += count.ids.count(id);

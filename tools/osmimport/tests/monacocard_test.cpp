@@ -15,10 +15,7 @@
 #include "osmimport.h"
 #include "apps/tests/screenfixture.h"
 #include "engine/mapdata/englobal.h"
-
-#include <osmium/handler.hpp>
-#include <osmium/io/pbf_input.hpp>
-#include <osmium/visitor.hpp>
+#include "extractcount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,61 +63,6 @@ std::string upperCp1252(const std::string &utf8)
     out.resize(out.size() - outLeft);
     return out;
 }
-
-// An independent reading of the extract: the names of drivable ways and ferries, the address objects with
-// digits and a street, the restriction relations.
-struct Counts : osmium::handler::Handler {
-    std::set<std::string> roadNames;
-    std::map<std::string, std::vector<int64_t>> waysNamed;
-    std::set<std::pair<char, int64_t>> addresses;
-    std::set<std::pair<char, int64_t>> houses; // members of associatedStreet relations (first pass)
-    int restrictions = 0;
-
-    static bool drivable(const char *highway)
-    {
-        static const std::set<std::string> kRoads = {
-            "motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
-            "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "living_street", "service",
-            "track"};
-        return highway && kRoads.count(highway);
-    }
-    void address(char kind, int64_t id, const osmium::TagList &tags)
-    {
-        const char *number = tags["addr:housenumber"];
-        if (!number || std::strpbrk(number, "0123456789") == nullptr) return;
-        if (tags["addr:street"] || houses.count({kind, id})) addresses.insert({kind, id});
-    }
-    void node(const osmium::Node &n) { address('n', n.id(), n.tags()); }
-    void way(const osmium::Way &w)
-    {
-        const char *name = w.tags()["name"];
-        const char *area = w.tags()["area"];
-        const char *route = w.tags()["route"];
-        bool ferry = route && std::strcmp(route, "ferry") == 0; // ferries are roads of ferry form
-        if (name && (drivable(w.tags()["highway"]) || ferry) && !(area && std::strcmp(area, "yes") == 0)) {
-            roadNames.insert(name);
-            waysNamed[name].push_back(w.id());
-        }
-        address('w', w.id(), w.tags());
-    }
-    void relation(const osmium::Relation &r)
-    {
-        const char *type = r.tags()["type"];
-        if (type && std::strcmp(type, "restriction") == 0) ++restrictions;
-    }
-};
-
-struct Houses : osmium::handler::Handler {
-    std::set<std::pair<char, int64_t>> members;
-    void relation(const osmium::Relation &r)
-    {
-        const char *type = r.tags()["type"];
-        if (!type || std::strcmp(type, "associatedStreet") != 0 || !r.tags()["name"]) return;
-        for (const osmium::RelationMember &m : r.members())
-            if (std::strcmp(m.role(), "house") == 0)
-                members.insert({m.type() == osmium::item_type::node ? 'n' : m.type() == osmium::item_type::way ? 'w' : 'r', m.ref()});
-    }
-};
 
 // Metres from p to the nearest point of a model segment.
 double metresTo(const mapgen::RoadMap &m, const mapgen::Segment &s, WorldPoint p)
@@ -223,17 +165,7 @@ class MonacoCardTest : public UnitFixture {
 TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
 {
     startUnit();
-    Houses houses;
-    {
-        osmium::io::Reader reader{KX_OSM_EXTRACT};
-        osmium::apply(reader, houses);
-    }
-    Counts counts;
-    counts.houses = houses.members;
-    {
-        osmium::io::Reader reader{KX_OSM_EXTRACT};
-        osmium::apply(reader, counts);
-    }
+    extractcount::Counts counts = extractcount::countRoads(KX_OSM_EXTRACT);
     // The names the unit decodes from the card, shown as the unit shows them.
     MapHandle m = map(0);
     std::set<std::string> shown;
@@ -331,46 +263,10 @@ TEST_F(MonacoCardTest, RealNamesAreStoredWithTheirSearchKeyFirst)
 
 // Every road name is found by its stored key with no area and lies within 5 m of a segment of
 // that name; the countries, places and the postal code are found.
-// POI objects counted straight from the extract: nodes and ways with a tag the card has a type for.
-struct PoiCount : osmium::handler::Handler {
-    std::set<std::pair<char, int64_t>> objects;
-    static bool mapped(const osmium::TagList &tags)
-    {
-        static const std::map<std::string, std::set<std::string>> kValues = {
-            {"amenity", {"fuel", "parking", "restaurant", "cafe", "fast_food", "hospital", "pharmacy", "atm", "bank",
-                         "bus_station", "car_wash", "police", "post_office"}},
-            {"tourism", {"hotel", "guest_house", "hostel", "motel", "camp_site", "museum"}},
-            {"aeroway", {"aerodrome", "heliport"}},
-            {"railway", {"station"}},
-            {"historic", {"monument", "memorial"}},
-            {"leisure", {"stadium", "water_park"}},
-        };
-        for (const osmium::Tag &t : tags) {
-            std::string key = t.key(), value = t.value();
-            if ((key == "shop" || key == "park_ride") && value != "no") return true;
-            auto it = kValues.find(key);
-            if (it != kValues.end() && it->second.count(value)) return true;
-        }
-        return false;
-    }
-    void node(const osmium::Node &n)
-    {
-        if (mapped(n.tags())) objects.insert({'n', n.id()});
-    }
-    void way(const osmium::Way &w)
-    {
-        if (mapped(w.tags())) objects.insert({'w', w.id()});
-    }
-};
-
 TEST_F(MonacoCardTest, PoisEqualAnIndependentCountAndAreFoundByNameAndNearby)
 {
     startUnit();
-    PoiCount count;
-    {
-        osmium::io::Reader reader{KX_OSM_EXTRACT};
-        osmium::apply(reader, count);
-    }
+    extractcount::PoiCount count = extractcount::countPois(KX_OSM_EXTRACT);
     std::set<std::pair<char, int64_t>> imported;
     for (const auto &[id, type] : s_import.poiObjects) {
         imported.insert(id);

@@ -5,20 +5,13 @@
 #include "engine/display/divertex.h"
 #include "engine/display/dipolygon.h"
 #include "platform/host/headless/unitfixture.h"
+#include "cliporacle.h"
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
-
-namespace bg = boost::geometry;
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
 
 namespace {
 
@@ -44,22 +37,19 @@ class Clip3DTest : public UnitFixture {
     const Camera3D &cam() { return *di3Dengi_getCamera(); }
     const ClipPlaneList &footprint() { return cam().footprintPlanes; }
 
-    // The footprint as a polygon: corners of neighbouring plane lines, in doubles.
-    BPolygon footprintPolygon()
+    // The footprint's corners: neighbouring plane lines meet there, in doubles.
+    void footprintCorners(OraclePoint (&corners)[4])
     {
         const ClipPlaneList &l = footprint();
         int order[4] = {l.planes[0], l.planes[2], l.planes[1], l.planes[3]}; // left, far, right, bottom
-        BPolygon p;
         for (int i = 0; i < 4; i++) {
             int a = order[i], b = order[(i + 1) % 4];
             const int32_t *pa = cam().groundPlanes[a], *pb = cam().groundPlanes[b];
             double a1 = pa[0], b1 = pa[1], c1 = cam().groundOffsets[a];
             double a2 = pb[0], b2 = pb[1], c2 = cam().groundOffsets[b];
             double det = a1 * b2 - a2 * b1;
-            bg::append(p.outer(), BPoint((-c1 * b2 + c2 * b1) / det, (-a1 * c2 + a2 * c1) / det));
+            corners[i] = {(-c1 * b2 + c2 * b1) / det, (-a1 * c2 + a2 * c1) / det};
         }
-        bg::correct(p);
-        return p;
     }
 };
 
@@ -84,15 +74,11 @@ double ringArea(const WorldPoint *p, int n, double *perimeter)
     return std::fabs(a) / 2;
 }
 
-BPolygon toBoost(const std::vector<WorldPoint> &outer, const std::vector<std::vector<WorldPoint>> &holes)
+OracleRing toOracle(const std::vector<WorldPoint> &ring)
 {
-    BPolygon p;
-    for (auto &q : outer) bg::append(p.outer(), BPoint(q.x, q.y));
-    p.inners().resize(holes.size());
-    for (size_t h = 0; h < holes.size(); h++)
-        for (auto &q : holes[h]) bg::append(p.inners()[h], BPoint(q.x, q.y));
-    bg::correct(p);
-    return p;
+    OracleRing r;
+    for (const WorldPoint &q : ring) r.push_back({double(q.x), double(q.y)});
+    return r;
 }
 
 TEST_F(Clip3DTest, RandomRingsWithHolesMatchBoostIntersection)
@@ -105,7 +91,8 @@ TEST_F(Clip3DTest, RandomRingsWithHolesMatchBoostIntersection)
     int compared = 0;
     for (const View &v : views) {
         view(v.tilt, v.heading, v.distance);
-        BPolygon fp = footprintPolygon();
+        OraclePoint fp[4];
+        footprintCorners(fp);
         const Rect &f = cam().footprintBoundsRel;
         double span = std::fmax(f.right - f.left, f.top - f.bottom);
         std::uniform_real_distribution<double> px(f.left - span / 4, f.right + span / 4),
@@ -132,9 +119,9 @@ TEST_F(Clip3DTest, RandomRingsWithHolesMatchBoostIntersection)
             poly.holeCount = int16_t(holes.size());
             poly.holeStarts = starts.data();
 
-            BMulti expected;
-            bg::intersection(toBoost(outer, holes), fp, expected);
-            double want = bg::area(expected);
+            std::vector<OracleRing> oracleHoles;
+            for (const std::vector<WorldPoint> &h : holes) oracleHoles.push_back(toOracle(h));
+            double want = clipOracle_intersectionArea(toOracle(outer), oracleHoles, fp);
             DisplayPolygon *got = di3Dengi_clipPolygon2D(&poly, &footprint());
             if (got == nullptr) {
                 EXPECT_LT(want, 0.01 * span * span) << "dropped a visible polygon";
