@@ -1535,14 +1535,15 @@ TEST_F(CarRuleCard, AJunctionOfNodesAFewMetresApartIsLeftAndReachedInEveryRole)
         const auto &ex = e.d.locations.at(c.c[k.exit]);
         RoadLocation target = locatedAt(ex.x - 54, ex.y - 50, false);
         ASSERT_EQ(target.segment, seg(body(c.oneWay))) << "the destination is not on the one-way";
-        for (const uint8_t *opts : {kDistance, kTime}) {
+        static constexpr uint8_t kUnit[9] = {0, 192, 0, 0, 255, 0, 0, 0, 255}; // the map screen's default preferences
+        for (const uint8_t *opts : {kDistance, kTime, kUnit}) {
             RouteOptions o;
             std::memcpy(o.bytes, opts, 9);
             for (int node = 0; node < 3; ++node) {
                 const auto &p = e.d.locations.at(c.c[node]);
                 RoadLocation start = locatedAt(p.x, p.y, true), stop = locatedAt(p.x, p.y, false);
-                SCOPED_TRACE(std::string(opts == kDistance ? "by distance" : "by time") + ", on C" +
-                             std::to_string(node));
+                SCOPED_TRACE(std::string(opts == kDistance ? "by distance" : opts == kTime ? "by time" : "the unit's options") +
+                             ", on C" + std::to_string(node));
                 {
                     SCOPED_TRACE("a start");
                     uint64_t exact = routeOracle_exact(start, target, o);
