@@ -26,7 +26,9 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // way in (`behind`) counted as driven. A place within a few metres of a road
 // node is that node, left or reached over the node's roads that pass those rules after an
 // ordinary open road, with no turn there (over its own segment alone when none passes, or a
-// road of the node a car may use where it may not use its own); a place along a segment, and a start the car came to along its road (`arrived`, even on a
+// road of the node a car may use where it may not use its own; a start with a heading on the node
+// pays its reverse heading to go back along its own road when it heads into the node, and to take
+// any other when it heads out along its own); a place along a segment, and a start the car came to along its road (`arrived`, even on a
 // node), leaves or reaches it under its own road's rules (within a few metres of the node it
 // heads for, turning round is a turn at that node, under its rules). A car leaves its own
 // road whatever its access; private roads lead on only from a private road. `to` is first taken where a car

@@ -108,8 +108,9 @@ bool readEnd(const RoadLocation &l, End &e, bool destination)
     rtbanareas_markContaining(at);
     if (destination && l.numberSet) return true; // an address, on its own street
     if (!destination && l.arrived) return true;    // on the road the car came in by
-    if (e.toFirst <= RTPATHCALC_NODE_SNAP && e.seg.end1) e.node = e.seg.end1;
-    else if (e.toSecond <= RTPATHCALC_NODE_SNAP) e.node = e.seg.end2;
+    // Of both ends within those metres, the nearer.
+    bool first = e.toFirst <= RTPATHCALC_NODE_SNAP && e.seg.end1, second = e.toSecond <= RTPATHCALC_NODE_SNAP && e.seg.end2;
+    e.node = first && (!second || e.toFirst <= e.toSecond) ? e.seg.end1 : (second ? e.seg.end2 : 0);
     return true;
 }
 
@@ -230,7 +231,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     rtbanareas_clearHits();
     End a, b;
     if (!readEnd(from, a, false) || !readEnd(routeOracle_carPoint(to), b, true)) return UINT64_MAX;
-    if (!a.node) a.reverse = reverseHeading(a, opts, speedWeight(speed));
+    a.reverse = reverseHeading(a, opts, speedWeight(speed));
     const uint16_t firstNear = speedReach(speed) > 0 ? 0 : StateKey::kBeyond;
     if (a.node && a.node == b.node) return 0;
     placeOnNode(a, true, opts);
@@ -274,6 +275,10 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             if (!contains(a.exits, s.address)) continue;
             bool touched;
             uint64_t c = takeCost(placeBack(a), a.inArea, s, j.position, opts, &touched);
+            // A start with a heading on a node turns against it to go back along its own road
+            // when it heads into the node, and to take any other when it heads out along its own.
+            bool intoNode = (a.loc.towardEnd ? a.seg.end2 : a.seg.end1) == a.node;
+            if (c != UINT64_MAX && (s.address == a.seg.address) == intoNode) c += a.reverse;
             reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched}, a.onRoads || !track(s),
                   false, firstNear, 0);
         }

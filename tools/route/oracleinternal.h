@@ -63,10 +63,12 @@ class Rules {
     struct Rule {
         int kind;
         std::vector<uint32_t> segments;
+        std::vector<uint32_t> nodes; // where the card stores it
     };
     bool touches(uint32_t segment, uint32_t node) const;
+    bool heldAt(const Rule &rule, size_t at, uint32_t node) const;
     std::vector<Rule> rules;
-    std::set<std::pair<int, std::vector<uint32_t>>> known;
+    std::map<std::pair<int, std::vector<uint32_t>>, int> known;
     std::unordered_set<uint32_t> readNodes, inRules;
     // Every proper beginning of a record, with the obligations it begins.
     std::unordered_map<std::vector<uint32_t>, std::vector<int>, SequenceHash> byPrefix;

@@ -110,7 +110,8 @@ RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy, c
     if (!road_getSegment(&own, at.segment) || !road_getSegment(&came, cameBy)) return at;
     uint32_t toFirst, toSecond;
     ends(at, own, &toFirst, &toSecond);
-    uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP && own.end1 ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
+    bool first = toFirst <= RTPATHCALC_NODE_SNAP && own.end1, second = toSecond <= RTPATHCALC_NODE_SNAP && own.end2;
+    uint32_t node = first && (!second || toFirst <= toSecond) ? own.end1 : (second ? own.end2 : 0);
     WorldPoint p;
     RoadLocation placed = at;
     if (node == 0) {

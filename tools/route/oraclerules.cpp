@@ -30,9 +30,13 @@ void Rules::readNode(uint32_t key)
         if (count < 2 || (kind != 1 && kind != 2)) continue;
         std::vector<uint32_t> segments(records[r].segments, records[r].segments + count);
         // The same record stored at several nodes is one rule.
-        if (!known.insert({kind, segments}).second) continue;
         int index = static_cast<int>(rules.size());
-        rules.push_back({kind, segments});
+        auto [it, added] = known.insert({{kind, segments}, index});
+        if (!added) {
+            rules[static_cast<size_t>(it->second)].nodes.push_back(key);
+            continue;
+        }
+        rules.push_back({kind, segments, {key}});
         for (uint32_t s : segments) inRules.insert(s);
         for (int k = 1; k < count; ++k) {
             std::vector<uint32_t> prefix(segments.begin(), segments.begin() + k);
@@ -76,8 +80,11 @@ bool Rules::forbids(uint32_t tail, uint32_t node, uint32_t out) const
     auto last = byLast.find(out);
     if (last != byLast.end())
         for (int r : last->second) {
-            const std::vector<uint32_t> &s = rules[static_cast<size_t>(r)].segments;
-            if (s.size() - 1 <= seq.size() && std::equal(s.begin(), s.end() - 1, seq.end() - static_cast<std::ptrdiff_t>(s.size() - 1)))
+            const Rule &rule = rules[static_cast<size_t>(r)];
+            const std::vector<uint32_t> &s = rule.segments;
+            if (s.size() - 1 <= seq.size() &&
+                std::equal(s.begin(), s.end() - 1, seq.end() - static_cast<std::ptrdiff_t>(s.size() - 1)) &&
+                heldAt(rule, s.size() - 1, node))
                 return true;
         }
     // Each obligation begun on the way (grouped by where it began) must go on by one of its records.
@@ -87,15 +94,25 @@ bool Rules::forbids(uint32_t tail, uint32_t node, uint32_t out) const
         if (it == byPrefix.end()) continue;
         bool applies = false, kept = false;
         for (int r : it->second) {
-            const std::vector<uint32_t> &s = rules[static_cast<size_t>(r)].segments;
+            const Rule &rule = rules[static_cast<size_t>(r)];
+            const std::vector<uint32_t> &s = rule.segments;
             // A first segment driven away from the record's node begins nothing.
-            if (len == 1 && !touches(s[1], node)) continue;
+            if (len == 1 && (!touches(s[1], node) || !heldAt(rule, 1, node))) continue;
             applies = true;
             kept = kept || s[len] == out;
         }
         if (applies && !kept) return true;
     }
     return false;
+}
+
+// Whether the turn into the record's segment `at` may be the one taken at `node`. A turn from a
+// road back onto itself is the record's where the card stores it: the road's two ends tell
+// nothing (it was bound at both ends of the road, where the engine reads it at its node alone).
+bool Rules::heldAt(const Rule &rule, size_t at, uint32_t node) const
+{
+    if (rule.segments[at] != rule.segments[at - 1]) return true;
+    return std::find(rule.nodes.begin(), rule.nodes.end(), node) != rule.nodes.end();
 }
 
 bool Rules::touches(uint32_t segment, uint32_t node) const

@@ -163,8 +163,7 @@ uint32_t nodeOf(const Place &p, int side)
 {
     if (side == 1 && p.loc->numberSet) return 0;
     if (side == 0 && p.loc->arrived) return 0;
-    if (p.toFirst <= RTPATHCALC_NODE_SNAP && p.segment.end1 != 0) return p.segment.end1;
-    return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
+    return rtpathcalc_nearNode(p.segment, p.toFirst, p.toSecond);
 }
 
 // The place moved onto its node, keeping its direction of travel along its segment.
@@ -498,6 +497,14 @@ int rtpathcalc_startHistory(const SearchState *state, const SearchNode *node, co
     RoadSegment own;
     if (!road_getSegment(&own, s.segment) || node->key != (s.towardEnd ? own.end2 : own.end1)) return 0;
     return s.behindCount > RTLOCATION_BEHIND ? RTLOCATION_BEHIND : s.behindCount;
+}
+
+uint32_t rtpathcalc_nearNode(const RoadSegment &s, uint32_t toFirst, uint32_t toSecond)
+{
+    bool first = toFirst <= RTPATHCALC_NODE_SNAP && s.end1 != 0, second = toSecond <= RTPATHCALC_NODE_SNAP && s.end2 != 0;
+    // Junction nodes drawn a few metres apart: the place lies on the nearer, not on the first.
+    if (first && second) return toFirst <= toSecond ? s.end1 : s.end2;
+    return first ? s.end1 : (second ? s.end2 : 0);
 }
 
 void rtpathcalc_freeNodes() { rtsearchnode_freeAll(); }

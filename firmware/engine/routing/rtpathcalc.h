@@ -39,6 +39,9 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
                      int32_t speed, RoutePath *result, RoutePath *oldPath);
 int rtpathcalc_step(SearchState *state, uint32_t iterations);
 void rtpathcalc_freeNodes();
+// The road node a place on `s`, `toFirst` and `toSecond` metres from its ends, lies on: the
+// nearer end within `RTPATHCALC_NODE_SNAP` metres, else 0.
+uint32_t rtpathcalc_nearNode(const RoadSegment &s, uint32_t toFirst, uint32_t toSecond);
 // Where the next leg starts when the leg `before` ended at `stop` on a road node: at the node on
 // the road the route came in by, heading into it, with no heading of its own (a stop may be
 // left either way along that road). A stop between nodes with no heading of its own, on the

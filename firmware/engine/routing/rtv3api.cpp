@@ -65,7 +65,7 @@ void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
     RtVehicleRoad road;
     RoadSegment s;
     if (!lockRoadAt(&road, start) || !road_getSegment(&s, road.segment) ||
-        (road.nodeAhead != s.end1 && road.nodeAhead != s.end2) || s.length == 0)
+        (road.nodeAhead != s.end1 && road.nodeAhead != s.end2))
         return;
     int32_t toNode = road.metresToNode < 0 ? 0 : road.metresToNode;
     if (toNode > static_cast<int32_t>(s.length)) toNode = static_cast<int32_t>(s.length);
@@ -96,7 +96,8 @@ void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
     where->towardEnd = road.nodeAhead == s.end2 ? 1 : 0;
     where->distToDestNode = toNode;
     uint32_t toSecond = where->towardEnd ? static_cast<uint32_t>(toNode) : s.length - static_cast<uint32_t>(toNode);
-    where->fraction = (s.length - toSecond) * 256 / s.length;
+    // A road shorter than a metre (junction nodes drawn that close) is kept too: the car stands on its node ahead.
+    where->fraction = s.length ? (s.length - toSecond) * 256 / s.length : (where->towardEnd ? 256 : 0);
     where->number = start->houseNumber;
     where->numberSet = start->houseNumber >= 0 ? 1 : 0;
     where->arrived = 1;

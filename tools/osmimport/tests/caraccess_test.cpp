@@ -153,6 +153,24 @@ class CarRuleCard : public RouteSearchFixture {
         ASSERT_EQ(rtnetworkloc_locateVehicle(&asked, &at), 1);
         ASSERT_EQ(rtnetworkloc_locate(&place, &at), 1);
     }
+    // The place at world position (x, y) as the locator finds it for a start or a destination.
+    RoadLocation locatedAt(int32_t x, int32_t y, bool start) const
+    {
+        NamedLocation at{};
+        at.x = x, at.y = y;
+        at.houseNumber = RTLOCATION_NONE;
+        RoadLocation place{};
+        EXPECT_EQ(start ? rtnetworkloc_locateVehicle(&place, &at) : rtnetworkloc_locate(&place, &at), 1);
+        return place;
+    }
+    // The longest segment of a way: where its places lie, away from its ends.
+    int body(int64_t way) const
+    {
+        int best = -1;
+        for (int g : im.ways.at(way).segments)
+            if (best < 0 || segment(g).length > segment(best).length) best = g;
+        return best;
+    }
     static bool drives(const std::vector<int> &path, int g)
     {
         return std::find(path.begin(), path.end(), g) != path.end();
@@ -609,6 +627,8 @@ const RestrictionCase kRestrictionCases[] = {
     {"no left turn", rule(R, "no_left_turn"), {W}, {N}, {{W, N}}, {{W, S}, {W, E}}, nullptr},
     {"no straight on", rule(R, "no_straight_on"), {N}, {S}, {{N, S}}, {{N, E}, {N, W}}, nullptr},
     {"only right turn", rule(R, "only_right_turn"), {N}, {W}, {{N, E}, {N, S}}, {{N, W}}, nullptr},
+    // From a way back onto itself: no other way is taken from it at J.
+    {"only u-turn", rule(R, "only_u_turn"), {S}, {S}, {{S, E}, {S, N}, {S, W}}, {{N, S}, {W, S}}, nullptr},
     // Several from ways belong to no_entry only, several to ways to no_exit only: any other
     // such relation names no one turn.
     {"an obligation from two ways", rule(R, "only_straight_on"), {W, S}, {E}, {}, {{W, N}, {S, N}}, "more than one from way"},
@@ -729,6 +749,67 @@ TEST_F(CarRuleCard, TurnRestrictionsBindCarsAsTheirTagsSay)
     }
 }
 
+// A restriction from a way back onto itself binds where its via node says, not at the way's far
+// end: a car that turned into the way elsewhere drives it and on beyond (an only-u-turn), and a
+// car that drove along it to its far end turns back there (a no-u-turn). `arm` is the way (S is
+// drawn toward J, E away from it), `in` the arm the car comes along into J.
+struct SelfTurnCase {
+    const char *name;
+    const char *kind;
+    Arm arm, in;
+};
+
+const SelfTurnCase kSelfTurnCases[] = {
+    {"only u-turn from S, entered from N", "only_u_turn", S, N},
+    {"only u-turn from E, entered from W", "only_u_turn", E, W},
+    {"only u-turn from S, entered from W", "only_u_turn", S, W},
+    {"no u-turn on S, a car at its far end", "no_u_turn", S, N},
+    {"no u-turn on E, a car at its far end", "no_u_turn", E, W},
+};
+
+TEST_F(CarRuleCard, ARestrictionFromAWayBackOntoItselfBindsAtItsViaNodeAlone)
+{
+    std::vector<Cross> crosses;
+    int index = 60;
+    for (const SelfTurnCase &c : kSelfTurnCases) {
+        RestrictionCase r{c.name, rule(R, c.kind), {c.arm}, {c.arm}, {}, {}, nullptr};
+        crosses.push_back(cross(e, index++, r));
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    for (size_t i = 0; i < std::size(kSelfTurnCases); ++i) {
+        const SelfTurnCase &c = kSelfTurnCases[i];
+        const Cross &k = crosses[i];
+        SCOPED_TRACE(c.name);
+        int j = modelNode(k.j), far = modelNode(k.far[c.arm]);
+        int own = segmentAt(k.arm[c.arm], k.j), from = segmentAt(k.arm[c.in], k.j);
+        bool only = std::string(c.kind).rfind("only_", 0) == 0;
+        bool held = std::any_of(im.roads.manoeuvres.begin(), im.roads.manoeuvres.end(), [&](const mapgen::Manoeuvre &mv) {
+            return mv.node == j && mv.kind == (only ? 1 : 2) && mv.segments == std::vector<int>{own, own};
+        });
+        EXPECT_TRUE(held) << "no record from the way back onto itself at J";
+        std::vector<int> path;
+        if (only) {
+            // The way round that begins at the arm's far end: S - E corner for S, E - N for E.
+            const Arm order[4] = {S, E, N, W};
+            int round = static_cast<int>(std::find(order, order + 4, c.arm) - order);
+            const int64_t base = 1000 + 20 * (60 + static_cast<int64_t>(i));
+            int beyond = im.ways.at(base + 10 + round).segments.front();
+            ASSERT_EQ(segment(beyond).end1, far) << "the way round does not begin at the far end";
+            EXPECT_EQ(route(placeBy(from, j, 150, true), placeOn(beyond, 30), path), RTSTATUS_DONE);
+            EXPECT_TRUE(turns(path, from, own)) << "did not drive the way from J";
+            EXPECT_TRUE(turns(path, own, beyond)) << "did not go on beyond the way's far end";
+        } else {
+            // Come along the way from J, 3 m before its far end: it turns back there.
+            RoadLocation car = placeBy(own, far, 3, true);
+            car.arrived = 1;
+            car.behindCount = 1;
+            car.behind[0] = seg(from);
+            EXPECT_EQ(route(car, placeBy(own, j, 100, false), path), RTSTATUS_DONE);
+            EXPECT_EQ(path, std::vector<int>{own}) << "did not turn back at the far end";
+        }
+    }
+}
+
 } // namespace
 
 // Places reached only past a gate or a road closed to through traffic: a zone. The outside is a
@@ -820,12 +901,7 @@ TEST_F(CarRuleCard, AZoneIsEnteredOnlyToReachAPlaceInItAndLeftFromOne)
     engeo_setSearchContext(&context);
     auto located = [&](int64_t osm, bool start) {
         const auto &p = e.d.locations.at(osm);
-        NamedLocation at{};
-        at.x = p.x, at.y = p.y;
-        at.houseNumber = RTLOCATION_NONE;
-        RoadLocation place{};
-        EXPECT_EQ(start ? rtnetworkloc_locateVehicle(&place, &at) : rtnetworkloc_locate(&place, &at), 1);
-        return place;
+        return locatedAt(p.x, p.y, start);
     };
     for (size_t i = 0; i < zones.size(); ++i) {
         const ZoneCase &c = kZoneCases[i];
@@ -1262,13 +1338,6 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
     locateByPosition();
     RouteOptions o;
     std::memcpy(o.bytes, kDistance, 9);
-    // The longest segment of a way: where its places lie, away from the barrier.
-    auto body = [&](int64_t way) {
-        int best = -1;
-        for (int g : im.ways.at(way).segments)
-            if (best < 0 || segment(g).length > segment(best).length) best = g;
-        return best;
-    };
     for (size_t i = 0; i < stars.size(); ++i) {
         const StarCase &k = kStarCases[i];
         const Star &s = stars[i];
@@ -1377,3 +1446,153 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
     }
 }
 
+
+// A junction of road nodes a few metres apart, C0 - C1 - C2 north along a short spine: the west
+// road meets C0, the east road C1, the spine runs on north from C2, and a one-way leaves the node
+// `exit` south-west, the only way to a place half way along it (its far end joins the west road's,
+// so a car comes out). The one-way is drawn toward that node against its way (`oneway=-1`) or
+// away from it (`oneway=yes`); the link C0 - C1 is two-way or one-way either way, drawn either
+// way. `x`, `y`: where C0 lies, in world units (1/100000 degree).
+enum ClusterLink { TWO_WAY, TO_C0_AGAINST, TO_C0_ALONG, TO_C1_AGAINST, TO_C1_ALONG };
+const char *const kClusterLinks[] = {"two-way", "one way to C0 drawn from it (oneway=-1)", "one way to C0",
+                                     "one way to C1 drawn from it (oneway=-1)", "one way to C1"};
+
+struct ClusterCase {
+    std::string what;
+    int spacing; // world units between the cluster's nodes along the spine (about 1.1 m each)
+    int exit;    // the cluster node the one-way leaves
+    bool reversed;
+    ClusterLink link;
+    int32_t x, y;
+};
+
+std::vector<ClusterCase> clusterCases()
+{
+    std::vector<ClusterCase> cases{{"the reported start 51.4559611 -2.5952093 by a reversed one-way to 51.4554642 "
+                                    "-2.5957525",
+                                    3, 0, true, TWO_WAY, -259521, 5145596}};
+    int index = 1;
+    for (int spacing : {1, 3, 5})
+        for (int exit = 0; exit < 3; ++exit)
+            for (bool reversed : {true, false})
+                for (ClusterLink link : {TWO_WAY, TO_C0_AGAINST, TO_C0_ALONG, TO_C1_AGAINST, TO_C1_ALONG}) {
+                    cases.push_back({std::to_string(spacing) + " units apart, the one-way from C" + std::to_string(exit) +
+                                         (reversed ? " drawn toward it (oneway=-1)" : " drawn away from it") +
+                                         ", the link " + kClusterLinks[link],
+                                     spacing, exit, reversed, link, -259521 + 800 * (index % 10),
+                                     5145596 + 900 * (index / 10)});
+                    ++index;
+                }
+    return cases;
+}
+
+TEST_F(CarRuleCard, AJunctionOfNodesAFewMetresApartIsLeftAndReachedInEveryRole)
+{
+    const std::vector<ClusterCase> cases = clusterCases();
+    struct Cluster {
+        int64_t c[3], west, east, spine, oneWay;
+    };
+    e.d.boxMin = {-260500, 5144500};
+    e.d.boxMax = {-250500, 5155500};
+    std::vector<Cluster> clusters;
+    int64_t wayId = 9000;
+    auto at = [&](int32_t x, int32_t y) {
+        int64_t id = e.node(0, 0);
+        e.d.locations[id] = {x, y};
+        return id;
+    };
+    const Tags road{{"highway", "residential"}};
+    for (const ClusterCase &k : cases) {
+        Cluster c{};
+        for (int i = 0; i < 3; ++i) c.c[i] = at(k.x, k.y + i * k.spacing);
+        int32_t top = k.y + 2 * k.spacing;
+        int64_t wf = at(k.x - 200, k.y), ef = at(k.x + 200, k.y + k.spacing), nn = at(k.x, top + 150);
+        const auto &ex = e.d.locations.at(c.c[k.exit]);
+        int64_t d1 = at(ex.x - 108, ex.y - 100);
+        c.west = wayId++, c.east = wayId++, c.spine = wayId++, c.oneWay = wayId++;
+        e.way(c.west, {wf, c.c[0]}, road);
+        e.way(c.east, {c.c[1], ef}, road);
+        e.way(c.spine, {c.c[1], c.c[2], nn}, road);
+        Tags link = road;
+        if (k.link != TWO_WAY) link["oneway"] = k.link == TO_C0_AGAINST || k.link == TO_C1_AGAINST ? "-1" : "yes";
+        bool fromC0 = k.link == TWO_WAY || k.link == TO_C0_AGAINST || k.link == TO_C1_ALONG;
+        e.way(wayId++, fromC0 ? std::vector<int64_t>{c.c[0], c.c[1]} : std::vector<int64_t>{c.c[1], c.c[0]}, link);
+        Tags one = road;
+        one["oneway"] = k.reversed ? "-1" : "yes";
+        if (k.reversed) e.way(c.oneWay, {d1, c.c[k.exit]}, one);
+        else e.way(c.oneWay, {c.c[k.exit], d1}, one);
+        e.way(wayId++, {d1, wf}, road);
+        e.way(wayId++, {wf, at(k.x - 200, top + 150), nn}, road);
+        e.way(wayId++, {ef, at(k.x + 200, top + 150), nn}, road);
+        clusters.push_back(c);
+    }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    locateByPosition();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ClusterCase &k = cases[i];
+        const Cluster &c = clusters[i];
+        SCOPED_TRACE(k.what);
+        const auto &ex = e.d.locations.at(c.c[k.exit]);
+        RoadLocation target = locatedAt(ex.x - 54, ex.y - 50, false);
+        ASSERT_EQ(target.segment, seg(body(c.oneWay))) << "the destination is not on the one-way";
+        static constexpr uint8_t kUnit[9] = {0, 192, 0, 0, 255, 0, 0, 0, 255}; // the map screen's default preferences
+        for (const uint8_t *opts : {kDistance, kTime, kUnit}) {
+            RouteOptions o;
+            std::memcpy(o.bytes, opts, 9);
+            for (int node = 0; node < 3; ++node) {
+                const auto &p = e.d.locations.at(c.c[node]);
+                RoadLocation start = locatedAt(p.x, p.y, true), stop = locatedAt(p.x, p.y, false);
+                SCOPED_TRACE(std::string(opts == kDistance ? "by distance" : opts == kTime ? "by time" : "the unit's options") +
+                             ", on C" + std::to_string(node));
+                {
+                    SCOPED_TRACE("a start");
+                    uint64_t exact = routeOracle_exact(start, target, o);
+                    int status = search(opts, start, target);
+                    ASSERT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "a route where the oracle has one";
+                    if (status == RTSTATUS_DONE) {
+                        EXPECT_EQ(result().cost, exact);
+                    }
+                    EXPECT_NE(exact, UINT64_MAX) << "the one-way is left from the junction";
+                }
+                for (int64_t way : {c.west, c.east, c.spine}) {
+                    SCOPED_TRACE("coming from way " + std::to_string(way));
+                    RoadLocation far = placeOn(body(way), segment(body(way)).length / 2);
+                    // A destination on the node.
+                    uint64_t exact = routeOracle_exact(far, stop, o);
+                    int status = search(opts, far, stop);
+                    ASSERT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "a destination on the node";
+                    ASSERT_NE(exact, UINT64_MAX) << "the node is reached";
+                    EXPECT_EQ(result().cost, exact) << "a destination on the node";
+                    RoutePath first = result();
+                    std::vector<int> in = modelPath(first);
+                    ASSERT_FALSE(in.empty());
+                    uint32_t cameBy = seg(in.back());
+                    std::vector<uint32_t> before;
+                    for (size_t n = in.size() - 1; n > 0 && before.size() < RTLOCATION_BEHIND; --n)
+                        before.push_back(seg(in[n - 1]));
+                    // A car standing where it drove to.
+                    RtVehicleRoad car = standingcar::after(first, stop);
+                    RoadSegment sg;
+                    ASSERT_TRUE(road_getSegment(&sg, car.segment));
+                    // A trip stop on the node.
+                    uint64_t onward = routeOracle_exact(
+                        routeOracle_placeAfter(stop, cameBy, before.data(), static_cast<int>(before.size())), target, o);
+                    EXPECT_EQ(journey(o, far, {stop, target}) == RTSTATUS_DONE, onward != UINT64_MAX) << "a journey";
+                    EXPECT_EQ(rtapibase_getJourney()->legs[0].status, RTSTATUS_DONE) << "a trip stop on the node";
+                    EXPECT_EQ(rtapibase_getJourney()->legs[1].path.status == RTSTATUS_DONE, onward != UINT64_MAX)
+                        << "the leg after a trip stop on the node";
+                    if (onward != UINT64_MAX) {
+                        EXPECT_EQ(rtapibase_getJourney()->legs[1].path.cost, onward);
+                    }
+                    int heading = standingcar::headingToward(sg, car.nodeAhead);
+                    uint64_t standing = routeOracle_exact(standingcar::location(car, sg, heading), target, o);
+                    int r = standingcar::route(o, car, heading, {target});
+                    EXPECT_EQ(r == 255, standing != UINT64_MAX) << "a car standing on the node";
+                    if (r == 255) {
+                        EXPECT_EQ(rtapibase_getJourney()->legs[0].path.cost, standing) << "a standing car";
+                    }
+                }
+            }
+        }
+    }
+}

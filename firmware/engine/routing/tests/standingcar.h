@@ -51,7 +51,7 @@ inline RtVehicleRoad after(const RoutePath &path, const RoadLocation &place)
     uint32_t ahead = std::min<uint32_t>(static_cast<uint32_t>(std::max(stop.distToDestNode, 0)), own.length);
     uint32_t toSecond = stop.towardEnd ? ahead : own.length - ahead;
     uint32_t toFirst = own.length - toSecond;
-    uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
+    uint32_t node = rtpathcalc_nearNode(own, toFirst, toSecond);
     if (node != 0) {
         car.nodeAhead = node;
         car.metresToNode = 0;
