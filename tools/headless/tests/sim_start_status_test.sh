@@ -26,9 +26,9 @@ simulate() { # press-ms: the drive simulated from then on, the screen read 3 s l
     --gps-line-ms 0 --run-ms $((at + 3100))
 }
 presses=(13000 13250 13500 13750 14000 14250 14500 14750)
-pids=()
-for at in "${presses[@]}"; do simulate "$at" & pids+=($!); done
-for p in "${pids[@]}"; do wait "$p" || fail "a runner ended with $?"; done
+# One after the other in this shell, so that one runner serves them all: eight processes side by
+# side each paid their own start and leak check, more CPU than their runs.
+for at in "${presses[@]}"; do simulate "$at" || fail "a runner ended with $?"; done
 
 bad=0
 for at in "${presses[@]}"; do
