@@ -237,15 +237,6 @@ void rtsearchnode_walk(uint32_t root, SearchNodeVisit visit, void *context)
 }
 
 namespace {
-struct Lowest {
-    SearchNode *best;
-};
-int keepLowest(SearchNode *node, void *context)
-{
-    Lowest *l = static_cast<Lowest *>(context);
-    if (rtsearchnode_getF(node) < rtsearchnode_getF(l->best)) l->best = node;
-    return 1;
-}
 int countClass(SearchNode *node, void *context)
 {
     int *args = static_cast<int *>(context); // {maxClass, count}
@@ -254,12 +245,31 @@ int countClass(SearchNode *node, void *context)
 }
 } // namespace
 
+// Every node a search takes walks its whole open set, so the walk is written out here rather
+// than taken through rtsearchnode_walk, a visitor call and two region lookups per node: the same
+// in-order walk from the same start, so that ties go to the same node.
 SearchNode *rtsearchnode_findLowestCost(uint32_t root)
 {
     if (root == 0) return nullptr;
-    Lowest l{&at(root)};
-    rtsearchnode_walk(root, keepLowest, &l);
-    return l.best;
+    SearchNode *best = &at(root);
+    uint8_t *const region = reinterpret_cast<uint8_t *>(best) - root; // a link is an offset into it
+    auto node = [region](uint32_t link) { return reinterpret_cast<SearchNode *>(region + link); };
+    uint32_t bestF = rtsearchnode_getF(best);
+    uint32_t stack[STACK_DEPTH];
+    int depth = 0;
+    uint32_t p = root;
+    while (p != 0 || depth > 0) {
+        for (; p != 0 && depth < STACK_DEPTH; p = node(p)->left) stack[depth++] = p;
+        p = stack[--depth];
+        SearchNode *n = node(p);
+        const uint32_t f = rtsearchnode_getF(n);
+        if (f < bestF) {
+            best = n;
+            bestF = f;
+        }
+        p = n->right;
+    }
+    return best;
 }
 
 SearchNode *rtsearchnode_next(uint32_t root, const SearchNode *after)

@@ -183,6 +183,49 @@ TEST_F(HostUnitTest, PathsInTheirOwnCaseResolveAsAnyOther)
     EXPECT_EQ(host_resolvePath("b:\\korvex\\maps\\x.dat", true), hostPath('b', "korvex/maps/x.dat").string());
 }
 
+// A file opened for reading is tried as it is spelt before it is looked for in any case: either
+// way it is the file the resolver names, and a path the resolver refuses opens nothing.
+TEST_F(HostUnitTest, FilesOpenForReadingAsTheirPathsResolve)
+{
+    writeFile('a', "korvex/sound/USFEM.DAT", "x");
+    writeFile('a', "korvex/sound/usfem.dat", "y");
+    writeFile('a', "korvex/Maps/Card.INI", "c");
+    writeFile('b', "korvex/maps/x.dat", "z");
+    struct Case {
+        const char *unitPath;
+        const char *mode;
+        const char *expected; // the bytes read; nullptr: no file opens
+    } const cases[] = {
+        {"a:\\korvex\\sound\\USFEM.DAT", "rb", "x"},
+        {"a:\\korvex\\sound\\usfem.dat", "rb", "y"},
+        {"A:/korvex//sound\\\\usfem.dat", "r", "y"},
+        {"a:\\KORVEX\\maps\\card.ini", "rb", "c"},
+        {"a:\\korvex\\Maps\\Card.INI", "r+b", "c"},
+        {"a:\\korvex\\sound\\NEW.DAT", "rb", nullptr},
+        {"a:\\korvex\\.\\sound\\USFEM.DAT", "rb", nullptr},
+        {"a:\\korvex\\sound\\..\\sound\\USFEM.DAT", "rb", nullptr},
+        {"a:\\korvex\\sound\\USFEM.DAT\\x", "rb", nullptr},
+        {"c:\\korvex\\sound\\USFEM.DAT", "rb", nullptr},
+        {"b:\\korvex\\maps\\x.dat", "rb", "z"},
+    };
+    for (bool card : {true, false}) {
+        host_setCardPresent(card);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.unitPath) + " " + c.mode + (card ? "" : ", no card"));
+            const char *expected = !card && (c.unitPath[0] == 'b') ? nullptr : c.expected;
+            OsFile f = os_fopen(c.unitPath, c.mode);
+            ASSERT_EQ(f != nullptr, expected != nullptr);
+            if (f == nullptr) continue;
+            char bytes[8] = {};
+            EXPECT_EQ(os_fread(bytes, sizeof bytes, f), 1);
+            EXPECT_STREQ(bytes, expected);
+            os_fclose(f);
+        }
+    }
+    host_setCardPresent(true);
+    EXPECT_EQ(host_openFileCount(), 0);
+}
+
 // A folder opens for reading on the host; on the unit it opens in no mode and takes no handle.
 TEST_F(HostUnitTest, FoldersOpenAsNoFile)
 {

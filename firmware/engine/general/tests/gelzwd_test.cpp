@@ -4,8 +4,10 @@
 #include "gelzwd_reference.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -237,13 +239,40 @@ TEST(GeLzwd, DecodesLibtiffStreams)
 // The decoder and the reference on the same block into buffers of exactly `capacity` bytes
 // that start with the same filling: the counts and every byte of the buffers must agree,
 // including what a failed or truncated decode left behind.
+// Both decoders write into buffers kept for the process: two fresh vectors of every capacity
+// (up to 150 KB each, thousands of them) were most of these tests' time under the sanitizers, in
+// filling memory never touched before. Each decodes at a place where its capacity ends on an
+// 8-byte boundary, the smallest span ASan can poison: the guard bytes on either side are poisoned,
+// so that ASan still stops a write past the end (or before the start, but for the few bytes of the
+// guard's last span), and must still hold their fill afterwards, which any build sees.
+constexpr uint32_t kMaxCapacity = 320 * 240 * 2 + 64; // a screen of 16-bit pixels, and more
+constexpr uint32_t kGuard = 64;
+constexpr uint8_t kFill = 0xA5;
+
 void expectSameAsReference(const Bytes &blk, uint32_t capacity, const std::string &what)
 {
-    std::vector<uint8_t> ours(capacity, 0xA5), theirs(capacity, 0xA5);
-    const uint32_t n = lzw_decompress(ours.data(), capacity, blk.data());
-    const uint32_t m = lzwref::decompress(theirs.data(), capacity, blk.data());
+    ASSERT_LE(capacity, kMaxCapacity);
+    constexpr uint32_t kSize = kGuard + 8 + kMaxCapacity + kGuard;
+    static std::vector<uint8_t> s_ours(kSize), s_theirs(kSize);
+    const uint32_t start = kGuard + (8 - capacity % 8) % 8;
+    uint8_t *const buffers[] = {s_ours.data(), s_theirs.data()};
+    for (uint8_t *b : buffers) {
+        ASAN_UNPOISON_MEMORY_REGION(b, kSize);
+        std::memset(b, kFill, start + capacity + kGuard);
+        ASAN_POISON_MEMORY_REGION(b, start);
+        ASAN_POISON_MEMORY_REGION(b + start + capacity, kSize - start - capacity);
+    }
+    const uint32_t n = lzw_decompress(s_ours.data() + start, capacity, blk.data());
+    const uint32_t m = lzwref::decompress(s_theirs.data() + start, capacity, blk.data());
+    for (uint8_t *b : buffers) ASAN_UNPOISON_MEMORY_REGION(b, kSize);
     ASSERT_EQ(n, m) << what << " capacity " << capacity;
-    ASSERT_TRUE(ours == theirs) << what << " capacity " << capacity;
+    ASSERT_EQ(std::memcmp(s_ours.data() + start, s_theirs.data() + start, capacity), 0)
+        << what << " capacity " << capacity;
+    for (uint8_t *b : buffers) {
+        ASSERT_EQ(std::count(b, b + start, kFill), start) << what << " capacity " << capacity << ": written before";
+        ASSERT_EQ(std::count(b + start + capacity, b + start + capacity + kGuard, kFill), kGuard)
+            << what << " capacity " << capacity << ": written past the capacity";
+    }
 }
 
 TEST(GeLzwd, TruncatedAndCorruptedStreamsStayInBounds)

@@ -66,8 +66,8 @@ void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt199
         ASSERT_EQ(accepted, expected) << what << " at " << at;
         at += taken;
         int64_t ours[GPPARSE_FLAT_SIZE], reference[GPPARSE_FLAT_SIZE];
-        GPPARSE_FLAT(::, ours);
-        GPPARSE_FLAT(gpref::, reference);
+        gpref::unitParserFlat(ours);
+        gpref::gpparse_flat(reference);
         if (std::memcmp(ours, reference, sizeof ours) != 0) {
             const std::vector<int64_t> oursListed = GPPARSE_SNAPSHOT(::), referenceListed = GPPARSE_SNAPSHOT(gpref::);
             ASSERT_EQ(oursListed, referenceListed) << what << " at " << at;

@@ -144,10 +144,9 @@ bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last)
     return last != "." && last != "..";
 }
 
-// The host path of a unit path whose every component exists in the case it is written in, with
-// one stat: what the walk below finds for it, without a stat and a path object per component (the
-// voice file is opened again for each phrase spoken).
-bool exactPath(const char *unitPath, std::string &path)
+// The host path of a unit path written as it is spelt (no "." or ".." in it), whether or not it
+// exists.
+bool spelledPath(const char *unitPath, std::string &path)
 {
     if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
     const char *rest = unitPath;
@@ -170,8 +169,16 @@ bool exactPath(const char *unitPath, std::string &path)
         any = true;
         p = end;
     }
+    return any;
+}
+
+// The host path of a unit path whose every component exists in the case it is written in, with
+// one stat: what the walk below finds for it, without a stat and a path object per component (the
+// voice file is opened again for each phrase spoken).
+bool exactPath(const char *unitPath, std::string &path)
+{
     struct stat st;
-    return any && ::stat(path.c_str(), &st) == 0;
+    return spelledPath(unitPath, path) && ::stat(path.c_str(), &st) == 0;
 }
 
 OpenFile *openOf(OsWord handle)
@@ -197,13 +204,20 @@ void markOthersStale(const OpenFile *writer)
 OsWord openFile(const char *unitPath, const char *mode)
 {
     bool reading = mode[0] == 'r';
-    std::string path = host_resolvePath(unitPath, reading);
-    if (path.empty()) return 0;
     for (int i = 0; i < s_storage.openLimit; ++i) {
         OpenFile &open = s_storage.files[i];
         if (open.stream != nullptr) continue;
         open = OpenFile{};
-        open.stream = std::fopen(path.c_str(), mode);
+        // A file opened for reading is first tried as it is spelt, without the stat that asks
+        // whether it is there (the voice file is opened again for every phrase spoken); one
+        // that is not there is then looked for in any case, as a file to write always is.
+        std::string path;
+        if (reading && spelledPath(unitPath, path)) open.stream = std::fopen(path.c_str(), mode);
+        if (open.stream == nullptr) {
+            path = host_resolvePath(unitPath, reading);
+            if (path.empty()) return 0;
+            open.stream = std::fopen(path.c_str(), mode);
+        }
         if (open.stream == nullptr) return 0;
         setvbuf(open.stream, s_streamBuffers[i], _IOFBF, kStreamBufferSize);
         open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
