@@ -627,31 +627,36 @@ bool hostOf(const TDevice &d, const std::string &path, fs::path &host, bool *isR
 }
 
 // The bytes of the regular files below an open folder, which it closes. Asked at every status poll
-// of a push, so it walks the folders by their descriptors rather than by paths.
+// of a push, so it walks the folders by their descriptors rather than by paths, and reads their
+// entries into a buffer on the stack: a directory stream is a heap block of tens of KB, made and
+// dropped for every folder at every poll.
 uint64_t usedBytesIn(int folder)
 {
-    DIR *dir = ::fdopendir(folder);
-    if (!dir) {
-        ::close(folder);
-        return 0;
-    }
     uint64_t used = 0;
-    while (const dirent *e = ::readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st{};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0)
-                used += usedBytesIn(sub);
-        } else if (S_ISREG(st.st_mode)
-                   || (S_ISLNK(st.st_mode) && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))) {
-            used += uint64_t(st.st_size);
+    alignas(struct dirent64) char entries[8192];
+    for (;;) {
+        const ssize_t got = ::getdents64(folder, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+            at += e->d_reclen;
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+                continue;
+            struct stat st{};
+            if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                const int sub = ::openat(folder, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0)
+                    used += usedBytesIn(sub);
+            } else if (S_ISREG(st.st_mode)
+                       || (S_ISLNK(st.st_mode) && ::fstatat(folder, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))) {
+                used += uint64_t(st.st_size);
+            }
         }
     }
-    ::closedir(dir);
+    ::close(folder);
     return used;
 }
 
