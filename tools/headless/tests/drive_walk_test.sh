@@ -69,7 +69,9 @@ end=$(awk -F'|' '$2 ~ /^DESTINATION/ { shown = 1 } shown && $2 == "" { print $1;
 # east end and back. Leaving the route there recalculates it from off the road (a reroute onto the
 # old one-segment route); its last part then runs from the road's east end, through the old start,
 # to the destination, and that is the distance shown all the way back.
-"$route" "$demo/b" 43.74021 7.41986 43.74067 7.42060 --path "$work/out.path" >/dev/null
+# The route out ends on the loop's north-east node, so that it runs round the loop (a place a
+# few metres off the node the route back starts from would be taken as on that node).
+"$route" "$demo/b" 43.74021 7.41986 43.74065 7.42063 --path "$work/out.path" >/dev/null
 "$route" "$demo/b" 43.74067 7.42060 43.74012 7.41834 --path "$work/in.path" >/dev/null
 # The drive: along the road east from the start to its end, the route out from there on (it reaches
 # the loop the other way round) and the route back.
