@@ -463,19 +463,27 @@ void partBarrier(Context &c, int n, int64_t id)
     std::vector<int> into;
     for (int g : behind)
         if (m.segments[static_cast<size_t>(g)].flags & FMT_SEG_DESTINATION) into.push_back(g);
-    // Too many to be let in from each (a gate of eight open roads or more): none passes it still.
-    if (in.size() * (1 + into.size()) > kNodeRecords) {
-        c.report('n', id, "access", "more roads meet at the gate than its records hold: none of them leads in");
-        into.clear();
-    }
     std::map<int, int64_t> wayOf;
     for (const auto &[way, road] : c.out.ways)
         for (int g : road.segments) wayOf[g] = way;
-    for (int a : in) {
+    // Too many to be let in from each by records (a gate of eight open roads or more): the last
+    // metres of every open road are taken into the zone instead, so that a car enters them only
+    // to reach a place in it (or at the gate) and leaves from one, and no car passes from one open
+    // road to another. Left out, none of the roads led in.
+    bool zoneAtGate = !into.empty() && in.size() * (1 + into.size()) > kNodeRecords;
+    std::vector<int> parted = in;
+    if (zoneAtGate)
+        for (int g : out)
+            if (std::find(parted.begin(), parted.end(), g) == parted.end()) parted.push_back(g);
+    for (int a : parted) {
         int approach = -1;
         int near = cutApproach(c, a, n, wayOf[a], approach);
         if (near < 0) {
             c.report('n', id, "access", "a road meets the barrier too short to part it from the others");
+            continue;
+        }
+        if (zoneAtGate) {
+            m.segments[static_cast<size_t>(near)].flags |= FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION;
             continue;
         }
         for (int at : {approach, n}) {
@@ -483,6 +491,9 @@ void partBarrier(Context &c, int n, int64_t id)
             for (int b : into) m.manoeuvres.push_back({at, 1, {a, near, b}});
         }
     }
+    if (zoneAtGate)
+        c.report('n', id, "access",
+                 "more roads meet at the gate than its records hold: their last metres are the zone's");
 }
 
 } // namespace

@@ -1258,13 +1258,14 @@ TEST_F(CarRuleCard, ALongNetworkBehindABarrierIsReachedOnFootUnlessItRunsToTheEx
 
 namespace {
 
-// A barrier B where `roads` open roads meet (1 to 6, spread east, north-east, north, north-west,
-// west and south-west, 400 units long, their outer ends joined by an arc of roads and the first
-// one going on east), and a dead end B - P - Q south of it behind the barrier, the place between P
-// and Q. However many roads meet there, a place behind is brought to the barrier and reached from
-// each of them, as a destination, a trip stop and for a car standing where it arrived, which turns
-// back; a car on the dead end drives out; no route ever passes the barrier from one open road to
-// another; every leg at the exact oracle's cost.
+// A barrier B where `roads` open roads meet (1 to 9, spread east, north-east, north, north-west,
+// west, south-west, south-east and three between them, 400 to 900 units long, their outer ends
+// joined by an arc of roads and the first one going on east), and a dead end B - P - Q south of it
+// behind the barrier, the place between P and Q. However many roads meet there, a place behind is
+// brought to the barrier and reached from each of them, as a destination, a trip stop and for a car
+// standing where it arrived, which turns back; so is a place at the barrier itself; a car on the
+// dead end drives out; no route ever passes the barrier from one open road to another; every leg
+// at the exact oracle's cost.
 struct StarCase {
     const char *what;
     Tags barrier;
@@ -1280,14 +1281,24 @@ const Tags kPrivateGate{{"barrier", "lift_gate"}, {"access", "private"}};
 const Tags kDestinationGate{{"barrier", "gate"}, {"access", "destination"}};
 
 const StarCase kStarCases[] = {
-    {"bollard, 1 open road", kBollard, 1},           {"bollard, 2 open roads", kBollard, 2},
-    {"bollard, 3 open roads", kBollard, 3},          {"bollard, 4 open roads", kBollard, 4},
-    {"bollard, 5 open roads", kBollard, 5},          {"bollard, 6 open roads", kBollard, 6},
-    {"gate closed to cars, 4 open roads", kClosedGate, 4}, {"gate closed to cars, 5 open roads", kClosedGate, 5},
-    {"private gate, 2 open roads", kPrivateGate, 2}, {"private gate, 4 open roads", kPrivateGate, 4},
-    {"private gate, 5 open roads", kPrivateGate, 5}, {"private gate, 6 open roads", kPrivateGate, 6},
+    {"bollard, 1 open road", kBollard, 1},
+    {"bollard, 2 open roads", kBollard, 2},
+    {"bollard, 3 open roads", kBollard, 3},
+    {"bollard, 4 open roads", kBollard, 4},
+    {"bollard, 5 open roads", kBollard, 5},
+    {"bollard, 6 open roads", kBollard, 6},
+    {"gate closed to cars, 4 open roads", kClosedGate, 4},
+    {"gate closed to cars, 5 open roads", kClosedGate, 5},
+    {"private gate, 2 open roads", kPrivateGate, 2},
+    {"private gate, 4 open roads", kPrivateGate, 4},
+    {"private gate, 5 open roads", kPrivateGate, 5},
+    {"private gate, 6 open roads", kPrivateGate, 6},
     {"gate closed to through traffic, 4 open roads", kDestinationGate, 4, true},
     {"gate closed to through traffic, 6 open roads", kDestinationGate, 6, true},
+    {"gate closed to through traffic, 8 open roads", kDestinationGate, 8, true},
+    {"gate closed to through traffic, 9 open roads, one one-way from it and one toward it", kDestinationGate, 9, true,
+     false, true},
+    {"private gate, 8 open roads", kPrivateGate, 8},
     {"bollard, 5 open roads, one bending a metre from it", kBollard, 5, false, true},
     {"bollard, 5 open roads, one one-way from it and one toward it", kBollard, 5, false, false, true},
     {"bollard, 6 open roads, one one-way from it and one toward it", kBollard, 6, false, false, true},
@@ -1303,13 +1314,13 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
         int64_t feeder;
         int cx, cy;
     };
-    static const int kDir[6][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    static const int kDir[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {1, -1}, {2, 1}, {-1, 2}};
     std::vector<Star> stars;
     for (size_t i = 0; i < std::size(kStarCases); ++i) {
         const StarCase &k = kStarCases[i];
         Star s{};
         s.cx = 10 + static_cast<int>(i % 6) * 25, s.cy = 10 + static_cast<int>(i / 6) * 20;
-        int64_t first = 7000 + 20 * static_cast<int64_t>(i);
+        int64_t first = 7000 + 40 * static_cast<int64_t>(i);
         s.b = e.node(s.cx, s.cy, k.barrier);
         std::vector<int64_t> outer;
         for (int r = 0; r < k.roads; ++r) {
@@ -1327,10 +1338,11 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             if (k.oneWays && r == 3) tags["oneway"] = "-1";
             e.way(first + r, nodes, tags);
         }
-        for (int r = 0; r + 1 < k.roads; ++r) e.way(first + 8 + r, {outer[r], outer[r + 1]}, {{"highway", "residential"}});
-        s.feeder = first + 15;
+        for (int r = 0; r + 1 < k.roads; ++r)
+            e.way(first + 16 + r, {outer[r], outer[r + 1]}, {{"highway", "residential"}});
+        s.feeder = first + 32;
         e.way(s.feeder, {outer[0], e.node(s.cx + 8, s.cy)}, {{"highway", "residential"}});
-        s.spurWay = first + 16;
+        s.spurWay = first + 33;
         e.way(s.spurWay, {s.b, e.node(s.cx, s.cy - 2), e.node(s.cx, s.cy - 4)}, {{"highway", "residential"}});
         stars.push_back(s);
     }
@@ -1388,6 +1400,39 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             ASSERT_FALSE(path.empty());
             EXPECT_TRUE((k.driveIn ? spur : open).count(path.back())) << "the route does not end where a car may go";
             EXPECT_FALSE(passes(path)) << "passed the barrier";
+            // A destination at the barrier itself: reached, never across it.
+            {
+                RoadLocation askedAt{}, atBarrier{};
+                ASSERT_NO_FATAL_FAILURE(locate(s.cx, s.cy, askedAt, atBarrier));
+                ASSERT_EQ(search(kDistance, start, atBarrier), RTSTATUS_DONE) << "no route to the barrier itself";
+                askedAt.numberSet = 0; // a position handed over as a destination, with no heading
+                EXPECT_EQ(result().cost, routeOracle_exact(start, askedAt, o)) << "the route to the barrier itself";
+                std::vector<int> in = modelPath(result());
+                ASSERT_FALSE(in.empty());
+                EXPECT_FALSE(passes(in)) << "passed the barrier to reach it";
+                // A trip stop there, and on to the next open road.
+                std::vector<uint32_t> before;
+                for (size_t n = in.size() - 1; n > 0 && before.size() < RTLOCATION_BEHIND; --n)
+                    before.push_back(seg(in[n - 1]));
+                uint64_t onward = routeOracle_exact(
+                    routeOracle_placeAfter(atBarrier, seg(in.back()), before.data(), static_cast<int>(before.size())),
+                    elsewhere, o);
+                int status = journey(o, start, {atBarrier, elsewhere});
+                ASSERT_EQ(status == RTSTATUS_DONE, onward != UINT64_MAX)
+                    << "a journey through a stop at the barrier itself";
+                if (status == RTSTATUS_DONE) {
+                    EXPECT_EQ(rtapibase_getJourney()->legs[1].path.cost, onward)
+                        << "the leg after a stop at the barrier itself";
+                    // Where eight or more open roads meet a gate into a zone closed to through
+                    // traffic, their last metres are the zone's: a car that stopped at the gate
+                    // itself is in the zone and leaves it by any of them.
+                    std::vector<int> on = modelPath(rtapibase_getJourney()->legs[1].path);
+                    on.insert(on.begin(), in.back());
+                    if (!(k.driveIn && k.roads >= 8)) {
+                        EXPECT_FALSE(passes(on)) << "passed the barrier after a stop at it";
+                    }
+                }
+            }
             // A trip stop there: the leg on turns back (where the road it came by lets it: from a
             // one-way toward the barrier there is no way on, as the exact oracle finds none).
             uint32_t cameBy = seg(path.back());
