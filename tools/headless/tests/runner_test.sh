@@ -139,8 +139,14 @@ served_alike() {
     own_codes+=("$code")
   done
   [[ ${own_codes[*]} == "$3" ]] || fail "the table's own processes ended with ${own_codes[*]}, not $3"
-  served_codes=$(for n in "${!runs[@]}"; do echo --log; echo "$unit/served/log$n.txt"; run_args served "$n"; echo; done |
-    "$runner" --serve 2>"$unit/serve.log" | tr '\n' ' ') || fail "the serving runner ended with $?: $(tail -5 "$unit/serve.log")"
+  # Written whole first, as a plain command: a feed's generator failing half way would go unseen.
+  for n in "${!runs[@]}"; do
+    printf '%s\n' --log "$unit/served/log$n.txt"
+    run_args served "$n"
+    echo
+  done >"$unit/serve.in"
+  served_codes=$("$runner" --serve <"$unit/serve.in" 2>"$unit/serve.log" | tr '\n' ' ') ||
+    fail "the serving runner ended with $?: $(tail -5 "$unit/serve.log")"
   [[ $served_codes == "$3 " ]] || fail "served runs ended with $served_codes, in their own processes with $3"
   for n in "${!runs[@]}"; do
     for f in state$n.txt texts$n.txt shot$n.png; do
