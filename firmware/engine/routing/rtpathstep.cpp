@@ -420,6 +420,25 @@ bool beyondBest(SearchState *state, const SearchNode *picked)
     return !scan.below;
 }
 
+// Whether a side's search drives every route to the other place, so that its end alone proves the
+// best meeting: the origin search enters no road with a no-entry end, so toward a destination on
+// one it proves nothing (it stopped where such a road began, while the destination search had yet
+// to come out there); nor the destination search from a start on one, which it never reaches.
+// Else both sides must have nothing open below the best meeting.
+bool endProvesAlone(const SearchState *state, int side)
+{
+    RoadSegment other;
+    if (!road_getSegment(&other, side == 0 ? state->end.segment : state->start.segment)) return true;
+    return (other.attributes & FMT_SEG_NO_ENTRY_MASK) == 0;
+}
+
+bool otherSideBeyondBest(SearchState *state)
+{
+    BoundScan scan{state->bestCost, false};
+    rtsearchnode_walk(*openSet(state, 1 - state->side), boundBelow, &scan);
+    return !scan.below;
+}
+
 // A node whose cost with the estimate that never overstates is already the best meeting's
 // can lead to no cheaper route (on a track, less what a meeting may give back of its passage).
 bool cannotBeatBest(const SearchState *state, const SearchNode *node)
@@ -509,7 +528,8 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
             continue;
         }
         // Nothing still open on this side can lead to a cheaper route than the best meeting.
-        bool beyond = !pem && state->met && beyondBest(state, node);
+        bool beyond = !pem && state->met && beyondBest(state, node) &&
+                      (endProvesAlone(state, state->side) || otherSideBeyondBest(state));
         if (beyond && !passageMayComeBack(state, state->side)) return finish(state);
         if (!pem && cannotBeatBest(state, node)) {
             afterDrop(state);

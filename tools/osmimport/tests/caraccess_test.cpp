@@ -1275,6 +1275,9 @@ struct StarCase {
     bool oneWays = false; // the third road one-way away from the barrier, the fourth toward it
 };
 
+// The map screen's default preferences.
+constexpr uint8_t kUnit[9] = {0, 192, 0, 0, 255, 0, 0, 0, 255};
+
 const Tags kBollard{{"barrier", "bollard"}};
 const Tags kClosedGate{{"barrier", "gate"}, {"motor_vehicle", "no"}};
 const Tags kPrivateGate{{"barrier", "lift_gate"}, {"access", "private"}};
@@ -1348,12 +1351,15 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
     }
     ASSERT_NO_FATAL_FAILURE(importAndStart());
     locateByPosition();
-    RouteOptions o;
-    std::memcpy(o.bytes, kDistance, 9);
-    for (size_t i = 0; i < stars.size(); ++i) {
-        const StarCase &k = kStarCases[i];
-        const Star &s = stars[i];
-        SCOPED_TRACE(k.what);
+    for (size_t i = 0; i < stars.size() * 3; ++i) {
+        const StarCase &k = kStarCases[i / 3];
+        const Star &s = stars[i / 3];
+        const uint8_t *opts = i % 3 == 0 ? kDistance : i % 3 == 1 ? kTime : kUnit;
+        RouteOptions o;
+        std::memcpy(o.bytes, opts, 9);
+        SCOPED_TRACE(std::string(k.what) + (i % 3 == 0   ? ", by distance"
+                                            : i % 3 == 1 ? ", by time"
+                                                         : ", the unit's options"));
         int b = modelNode(s.b);
         std::set<int> spur(im.ways.at(s.spurWay).segments.begin(), im.ways.at(s.spurWay).segments.end());
         std::set<int> open; // the open roads' segments at the barrier
@@ -1394,7 +1400,7 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             RoadLocation elsewhere = placeOn(other, segment(other).length / 2);
             std::vector<int> path;
             // A destination behind the barrier.
-            ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE) << "no route to the place behind";
+            ASSERT_EQ(search(opts, start, place), RTSTATUS_DONE) << "no route to the place behind";
             EXPECT_EQ(result().cost, routeOracle_exact(start, asked, o)) << "the engine's cost is the exact oracle's";
             path = modelPath(result());
             ASSERT_FALSE(path.empty());
@@ -1404,7 +1410,7 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             {
                 RoadLocation askedAt{}, atBarrier{};
                 ASSERT_NO_FATAL_FAILURE(locate(s.cx, s.cy, askedAt, atBarrier));
-                ASSERT_EQ(search(kDistance, start, atBarrier), RTSTATUS_DONE) << "no route to the barrier itself";
+                ASSERT_EQ(search(opts, start, atBarrier), RTSTATUS_DONE) << "no route to the barrier itself";
                 askedAt.numberSet = 0; // a position handed over as a destination, with no heading
                 EXPECT_EQ(result().cost, routeOracle_exact(start, askedAt, o)) << "the route to the barrier itself";
                 std::vector<int> in = modelPath(result());
@@ -1457,7 +1463,7 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             // A car standing where it arrived.
             {
                 SCOPED_TRACE("a car standing at the barrier");
-                ASSERT_EQ(search(kDistance, start, place), RTSTATUS_DONE);
+                ASSERT_EQ(search(opts, start, place), RTSTATUS_DONE);
                 RoutePath first = result();
                 RtVehicleRoad car = standingcar::after(first, place);
                 RoadSegment sg;
@@ -1478,15 +1484,25 @@ TEST_F(CarRuleCard, ABarrierIsReachedFromEachOpenRoadAndPassedByNoneHoweverManyM
             // into the barrier has no way on, the exact oracle finding none either.
             if (k.roads >= 2 && (r + 1 < k.roads || k.oneWays)) {
                 uint64_t exact = routeOracle_exact(start, elsewhere, o);
-                int status = route(start, elsewhere, path);
+                int status = route(start, elsewhere, path, opts);
                 EXPECT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "the way round";
                 EXPECT_EQ(status == RTSTATUS_DONE, !(k.oneWays && r == 3)) << "the way round";
                 EXPECT_FALSE(passes(path)) << "passed the barrier";
             }
-            // A car standing behind the barrier drives out to this road.
-            RoadLocation inside = placeOn(*spur.rbegin(), 20);
+            // A car behind the barrier drives out to this road: 20 m from either end of the dead
+            // end, and where the place behind was asked for, heading as the locator found, standing
+            // and at 13 m/s.
             RoadLocation there = placeOn(own, segment(own).length / 2);
-            EXPECT_EQ(route(inside, there, path), RTSTATUS_DONE) << "a car behind does not get out";
+            uint32_t length = segment(*spur.rbegin()).length;
+            for (const RoadLocation &inside :
+                 {placeOn(*spur.rbegin(), 20), placeOn(*spur.rbegin(), length - 20), asked})
+                for (int32_t speed : {0, 13}) {
+                    SCOPED_TRACE("a car behind, " + std::to_string(inside.distToDestNode) +
+                                 " m from the node it heads for, at " + std::to_string(speed) + " m/s");
+                    ASSERT_EQ(search(opts, inside, there, speed), RTSTATUS_DONE) << "a car behind does not get out";
+                    EXPECT_EQ(result().cost, routeOracle_exact(inside, there, o, 4000000, nullptr, speed))
+                        << "the engine's cost is the exact oracle's";
+                }
         }
     }
 }
@@ -1580,7 +1596,6 @@ TEST_F(CarRuleCard, AJunctionOfNodesAFewMetresApartIsLeftAndReachedInEveryRole)
         const auto &ex = e.d.locations.at(c.c[k.exit]);
         RoadLocation target = locatedAt(ex.x - 54, ex.y - 50, false);
         ASSERT_EQ(target.segment, seg(body(c.oneWay))) << "the destination is not on the one-way";
-        static constexpr uint8_t kUnit[9] = {0, 192, 0, 0, 255, 0, 0, 0, 255}; // the map screen's default preferences
         for (const uint8_t *opts : {kDistance, kTime, kUnit}) {
             RouteOptions o;
             std::memcpy(o.bytes, opts, 9);
