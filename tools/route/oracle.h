@@ -28,10 +28,12 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // ordinary open road, with no turn there (over its own segment alone when none passes, or a
 // road of the node a car may use where it may not use its own; a start with a heading on the node
 // pays its reverse heading to go back along its own road when it heads into the node, and to take
-// any other when it heads out along its own); a place along a segment, and a start the car came to along its road (`arrived`, even on a
-// node), leaves or reaches it under its own road's rules (within a few metres of the node it
+// any other when it heads out along its own); a place along a segment, and a start the car came to along its road
+// (`arrived`, even on a node), leaves or reaches it under its own road's rules (within a few metres of the node it
 // heads for, turning round is a turn at that node, under its rules). A car leaves its own
-// road whatever its access; private roads lead on only from a private road. `to` is first taken where a car
+// road whatever its access; private roads lead on only from a private road. A toll or unsealed road
+// the options avoid, and a road the driver banned, is driven only in a run that begins the route
+// (left, never entered again) or ends it (entered from any road, never left). `to` is first taken where a car
 // may reach it (`routeOracle_carPoint`); a destination with a house number stays on its
 // street. A start with a heading pays the slow table's reverse heading (halved on class 5 and
 // more) to leave against it; a destination's is not counted. A car moving at `speed` m/s (5 and

@@ -25,7 +25,9 @@ namespace {
 struct StateKey {
     uint32_t segment, node, tail;
     bool roads;
-    bool bound = false; // entered a zone barred at both ends from outside: only to stop in it
+    // Entered from outside, only to stop in it: a zone barred at both ends (bit 0), roads kept to a
+    // route's ends (`keptKinds`, shifted up one).
+    uint8_t bound = 0;
     // Near a moving car: the metres and roads driven since the first node reached, while its turns
     // still weigh the car's speed (`kBeyond` once they no longer do).
     uint16_t near = kBeyond;
@@ -41,7 +43,8 @@ struct StateHash {
     size_t operator()(const StateKey &k) const
     {
         return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^
-               (uint64_t(k.near) << 44 | uint64_t(k.depth) << 36 | uint64_t(k.tail) << 2 | uint64_t(k.bound) << 1 | k.roads);
+               (uint64_t(k.near) << 44 | uint64_t(k.depth) << 36 | uint64_t(k.tail) << 5 | uint64_t(k.bound) << 1 |
+                k.roads);
     }
 };
 struct State {
@@ -243,7 +246,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
     // Reaching `far` over `segment` after the tail `tail`, roads driven before it or not.
     // `near` and `depth`: how far past the first node reached the car has come at `far`.
-    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads, bool bound,
+    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads, uint8_t bound,
                      uint16_t near, uint8_t depth) {
         if (c == UINT64_MAX) return;
         rules.readNode(far);
@@ -338,7 +341,11 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             // Only a zone closed to through traffic lets a car in: a private road is never entered.
             bool zoneOut = (out.attributes & 12) == 12 && (out.attributes & FMT_SEG_DESTINATION),
                  enters = zoneOut && (back.attributes & 12) != 12;
-            if (key.bound && !zoneOut) continue;
+            if ((key.bound & 1) && !zoneOut) continue;
+            // So are the roads kept to a route's ends: the destination search enters them to stop
+            // there (the origin search only leaves them), and never leaves them again.
+            uint8_t kinds = keptKinds(out, opts), entering = kinds & ~keptKinds(back, opts);
+            if ((key.bound >> 1) & ~kinds) continue;
             if (out.address == b.seg.address && b.node == 0) {
                 arrive(d + turnCost(j, in, i, opts, weight), node == b.seg.end1 ? 1 : 2, &back, key.roads);
                 continue;
@@ -348,13 +355,14 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             bool touched;
             RoadSegment entry = back;
             if (enters) entry.attributes |= 12;
-            uint64_t c = takeCost(&entry, here.touched, out, j.position, opts, &touched);
+            uint64_t c = takeCost(&entry, here.touched, out, j.position, opts, &touched, entering != 0);
             if (c == UINT64_MAX) continue;
             c += turnCost(j, in, i, opts, weight) + passage(track(back), key.roads, false, !track(out));
             uint32_t near = weight > 0 ? uint32_t(key.near) + out.length : StateKey::kBeyond;
             bool within = near < speedReach(speed) && key.depth < kSpeedRoads;
             reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c, {0, false, touched},
-                  key.roads || !track(out), key.bound || enters, within ? static_cast<uint16_t>(near) : StateKey::kBeyond,
+                  key.roads || !track(out), static_cast<uint8_t>(key.bound | (enters ? 1 : 0) | entering << 1),
+                  within ? static_cast<uint16_t>(near) : StateKey::kBeyond,
                   within ? static_cast<uint8_t>(key.depth + 1) : 0);
         }
     }

@@ -37,8 +37,12 @@ bool readJunction(uint32_t key, Junction &j);
 // ferries (boarding costs its penalty), bans (type 3 only after type 3; types 1 and 2 shift the
 // cost) and avoid areas (type 3 refused, the others cost the area distance when `in` touched
 // none: `inTouched`). `touched` receives whether `out` touches an area. UINT64_MAX refused.
+// `keptEntry`: `out` begins the last run of roads kept to a route's ends (tolls, unsealed roads
+// the options avoid, roads the driver banned), which may be entered from any road.
 uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
-                  const RouteOptions &opts, bool *touched);
+                  const RouteOptions &opts, bool *touched, bool keptEntry = false);
+// Of the roads kept to a route's ends but zones, the kinds `s` is of (a bit each).
+uint8_t keptKinds(const RoadSegment &s, const RouteOptions &opts);
 
 // The manoeuvre records of the nodes read so far as rules on the driven sequence of segments.
 // A search state carries a tail: the longest end of its driven sequence that some record may

@@ -58,8 +58,16 @@ bool readJunction(uint32_t key, Junction &j)
     return true;
 }
 
+uint8_t keptKinds(const RoadSegment &s, const RouteOptions &opts)
+{
+    const uint8_t *o = opts.bytes;
+    return (o[RTOPT_AVOID_TOLLS] && (s.attributes & FMT_SEG_TOLL) ? 1 : 0) |
+           (o[RTOPT_AVOID_UNSEALED] && road_getSegmentForm(s.attributes) == 1 ? 2 : 0) |
+           (rtbansegments_getBanType(s.address) == GEOBAN_FORBIDDEN ? 4 : 0);
+}
+
 uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
-                  const RouteOptions &opts, bool *touched)
+                  const RouteOptions &opts, bool *touched, bool keptEntry)
 {
     static const RoadSegment kOpenRoad{};
     const RoadSegment &back = in ? *in : kOpenRoad;
@@ -71,16 +79,18 @@ uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out,
     if ((out.attributes & 12) && !(privateOut && privateIn)) return UINT64_MAX;
     // From a road closed only to through traffic no car goes on onto a private one.
     if (privateOut && !(out.attributes & FMT_SEG_DESTINATION) && (back.attributes & FMT_SEG_DESTINATION)) return UINT64_MAX;
-    if (o[RTOPT_AVOID_TOLLS] && (out.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return UINT64_MAX;
+    if (!keptEntry && o[RTOPT_AVOID_TOLLS] && (out.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL))
+        return UINT64_MAX;
     int fin = road_getSegmentForm(back.attributes), fout = road_getSegmentForm(out.attributes);
-    if (o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;
+    if (!keptEntry && o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;
     uint64_t c = costOf(out.length, out.attributes);
     if (fout == 3 && fin != 3) {
         if (o[RTOPT_AVOID_FERRIES]) return UINT64_MAX;
         c += rttravelcosts_getFerryPenalty();
     }
     int ban = rtbansegments_getBanType(out.address);
-    if (ban == GEOBAN_FORBIDDEN && rtbansegments_getBanType(back.address) != GEOBAN_FORBIDDEN) return UINT64_MAX;
+    if (!keptEntry && ban == GEOBAN_FORBIDDEN && rtbansegments_getBanType(back.address) != GEOBAN_FORBIDDEN)
+        return UINT64_MAX;
     if (rtbanareas_getCount() > 0) {
         int area = rtbanareas_checkSegment(at, &out, 1);
         if (area == GEOBAN_FORBIDDEN) return UINT64_MAX;

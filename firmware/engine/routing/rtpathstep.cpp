@@ -421,15 +421,16 @@ bool beyondBest(SearchState *state, const SearchNode *picked)
 }
 
 // Whether a side's search drives every route to the other place, so that its end alone proves the
-// best meeting: the origin search enters no road with a no-entry end, so toward a destination on
-// one it proves nothing (it stopped where such a road began, while the destination search had yet
-// to come out there); nor the destination search from a start on one, which it never reaches.
-// Else both sides must have nothing open below the best meeting.
+// best meeting: the origin search never enters a road kept to a route's ends (no entry, a toll or
+// unsealed road the options avoid, a road the driver banned), so toward a destination on one it
+// proves nothing (it stopped where such roads began, while the destination search had yet to come
+// out there); nor the destination search from a start on one, which it never reaches. Else both
+// sides must have nothing open below the best meeting.
 bool endProvesAlone(const SearchState *state, int side)
 {
     RoadSegment other;
     if (!road_getSegment(&other, side == 0 ? state->end.segment : state->start.segment)) return true;
-    return (other.attributes & FMT_SEG_NO_ENTRY_MASK) == 0;
+    return !rtpathcalc_keptToEnds(other, state->result->options);
 }
 
 bool otherSideBeyondBest(SearchState *state)

@@ -1,8 +1,9 @@
 // Zones closed to through traffic on real extracts nobody here drew (Krems and north of Bayreuth,
 // the junction check's copies): every place on such a road is reached and left, at the exact
 // oracle's cost, with the zone driven only as the route's last or first stretch; journeys between
-// places outside every zone never drive a road barred at both ends. On a small written map: a
-// private road beside a zone is no way into it or out of it.
+// places outside every zone never drive a road barred at both ends. On small written maps: a
+// private road beside a zone is no way into it or out of it; a place on roads kept to a route's
+// ends is reached and left by the cheapest way.
 #include "oracle.h"
 #include "osmimport.h"
 #include "routesearch.h"
@@ -14,6 +15,7 @@
 #include "engine/language/la.h"
 #include "engine/language/latxt.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/routing/rtbans.h"
 #include "engine/routing/rtnetworkloc.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +325,86 @@ TEST_F(ZoneTest, AnOpenStreetBehindAZoneIsNotReachedThroughIt)
                 }
     EXPECT_EQ(routes, 16);
     EXPECT_EQ(none, 16);
+}
+
+namespace {
+
+// Roads a route takes only next to their own kind, at its ends: a junction G where eight open
+// roads come in, each over its last 3 units of that kind (as the importer writes a gate where so
+// many roads meet), and a dead end of that kind 444 units south of G. The origin search never
+// enters that kind from an open road, so it may run dry before the destination search comes out
+// where the route enters it: by time the entry from the south-west is a sharp turn, dearer than
+// the others, and the cheapest way in. A car on that road, from a standing start and at 13 m/s,
+// and a car on the dead end to that road: every route at the exact oracle's cost.
+struct KeptKind {
+    const char *name;
+    uint32_t flags;
+    int form;
+    int option; // the option byte that keeps the kind to a route's ends, or -1
+    bool banned;
+};
+
+const KeptKind kKeptKinds[] = {
+    {"closed to through traffic", FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION, 0, -1, false},
+    {"toll, tolls avoided", FMT_SEG_TOLL, 0, RTOPT_AVOID_TOLLS, false},
+    {"unsealed, unsealed roads avoided", 0, 1, RTOPT_AVOID_UNSEALED, false},
+    {"banned by the driver", 0, 0, -1, true},
+};
+
+} // namespace
+
+TEST_F(ZoneTest, APlaceOnARoadKeptToARoutesEndsIsReachedAndLeftByTheCheapestWay)
+{
+    constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    static const int kDir[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {1, -1}, {2, 1}};
+    constexpr int kSouthWest = 5;
+    int open[8], spur = -1;
+    std::vector<int> kept;
+    auto build = [&](const KeptKind &k) {
+        m = {};
+        m.places.push_back({});
+        kept.clear();
+        int g = m.addNode(X0, Y0), outer[8];
+        for (int r = 0; r < 8; ++r) {
+            double unit = std::hypot(kDir[r][0], kDir[r][1]);
+            outer[r] = m.addNode(X0 + 400 * kDir[r][0], Y0 + 400 * kDir[r][1]);
+            int approach = m.addNode(X0 + static_cast<int32_t>(std::lround(3 * kDir[r][0] / unit)),
+                                     Y0 + static_cast<int32_t>(std::lround(3 * kDir[r][1] / unit)));
+            std::string name = "ROAD " + std::to_string(r + 1);
+            open[r] = m.addSegment(outer[r], approach, 5, name);
+            kept.push_back(m.addSegment(approach, g, 5, name));
+        }
+        for (int r = 0; r + 1 < 8; ++r) m.addSegment(outer[r], outer[r + 1], 5, "RING");
+        spur = m.addSegment(g, m.addNode(X0, Y0 - 444), 5, "SPUR");
+        kept.push_back(spur);
+        for (int s : kept) {
+            m.segments[static_cast<size_t>(s)].flags |= k.flags;
+            m.segments[static_cast<size_t>(s)].form = k.form;
+        }
+    };
+    for (const KeptKind &k : kKeptKinds)
+        for (const uint8_t *bytes : {kDistance, kTime})
+            for (bool into : {true, false})
+                for (int32_t speed : {0, 13}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << k.name << (bytes == kTime ? ", by time" : ", by distance")
+                                 << (into ? ", to the dead end" : ", from the dead end") << ", at " << speed << " m/s");
+                    build(k);
+                    writeAndStart();
+                    if (k.banned) {
+                        for (int s : kept) ASSERT_TRUE(rtbansegments_insert(seg(s), GEOBAN_FORBIDDEN));
+                    }
+                    RouteOptions o;
+                    std::memcpy(o.bytes, bytes, 9);
+                    if (k.option >= 0) o.bytes[k.option] = 1;
+                    const mapgen::Segment &road = m.segments[static_cast<size_t>(open[kSouthWest])];
+                    RoadLocation out = placeOn(open[kSouthWest], road.length / 2), in = placeOn(spur, 300);
+                    const RoadLocation &from = into ? out : in, &to = into ? in : out;
+                    uint64_t exact = routeOracle_exact(from, to, o, 4000000, nullptr, speed);
+                    ASSERT_NE(exact, UINT64_MAX) << "the exact oracle";
+                    ASSERT_EQ(search(o.bytes, from, to, speed), RTSTATUS_DONE);
+                    EXPECT_EQ(result().cost, exact);
+                    TearDown();
+                    SetUp();
+                }
 }
