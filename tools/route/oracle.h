@@ -32,7 +32,7 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // (`arrived`, even on a node), leaves or reaches it under its own road's rules (within a few metres of the node it
 // heads for, turning round is a turn at that node, under its rules). A car leaves its own
 // road whatever its access; private roads lead on only from a private road. A toll or unsealed road
-// the options avoid, and a road the driver banned, is driven only in a run that begins the route
+// or a ferry the options avoid, and a road the driver banned, is driven only in a run that begins the route
 // (left, never entered again) or ends it (entered from any road, never left). `to` is first taken where a car
 // may reach it (`routeOracle_carPoint`); a destination with a house number stays on its
 // street. A start with a heading pays the slow table's reverse heading (halved on class 5 and

@@ -43,7 +43,7 @@ struct StateHash {
     size_t operator()(const StateKey &k) const
     {
         return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^
-               (uint64_t(k.near) << 44 | uint64_t(k.depth) << 36 | uint64_t(k.tail) << 5 | uint64_t(k.bound) << 1 |
+               (uint64_t(k.near) << 44 | uint64_t(k.depth) << 36 | uint64_t(k.tail) << 6 | uint64_t(k.bound) << 1 |
                 k.roads);
     }
 };

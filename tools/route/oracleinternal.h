@@ -38,7 +38,7 @@ bool readJunction(uint32_t key, Junction &j);
 // cost) and avoid areas (type 3 refused, the others cost the area distance when `in` touched
 // none: `inTouched`). `touched` receives whether `out` touches an area. UINT64_MAX refused.
 // `keptEntry`: `out` begins the last run of roads kept to a route's ends (tolls, unsealed roads
-// the options avoid, roads the driver banned), which may be entered from any road.
+// and ferries the options avoid, roads the driver banned), which may be entered from any road.
 uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
                   const RouteOptions &opts, bool *touched, bool keptEntry = false);
 // Of the roads kept to a route's ends but zones, the kinds `s` is of (a bit each).

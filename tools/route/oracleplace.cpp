@@ -63,7 +63,8 @@ uint8_t keptKinds(const RoadSegment &s, const RouteOptions &opts)
     const uint8_t *o = opts.bytes;
     return (o[RTOPT_AVOID_TOLLS] && (s.attributes & FMT_SEG_TOLL) ? 1 : 0) |
            (o[RTOPT_AVOID_UNSEALED] && road_getSegmentForm(s.attributes) == 1 ? 2 : 0) |
-           (rtbansegments_getBanType(s.address) == GEOBAN_FORBIDDEN ? 4 : 0);
+           (rtbansegments_getBanType(s.address) == GEOBAN_FORBIDDEN ? 4 : 0) |
+           (o[RTOPT_AVOID_FERRIES] && road_getSegmentForm(s.attributes) == 3 ? 8 : 0);
 }
 
 uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
@@ -85,7 +86,7 @@ uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out,
     if (!keptEntry && o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;
     uint64_t c = costOf(out.length, out.attributes);
     if (fout == 3 && fin != 3) {
-        if (o[RTOPT_AVOID_FERRIES]) return UINT64_MAX;
+        if (!keptEntry && o[RTOPT_AVOID_FERRIES]) return UINT64_MAX;
         c += rttravelcosts_getFerryPenalty();
     }
     int ban = rtbansegments_getBanType(out.address);

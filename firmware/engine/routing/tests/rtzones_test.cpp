@@ -348,6 +348,7 @@ const KeptKind kKeptKinds[] = {
     {"closed to through traffic", FMT_SEG_NO_ENTRY_MASK | FMT_SEG_DESTINATION, 0, -1, false},
     {"toll, tolls avoided", FMT_SEG_TOLL, 0, RTOPT_AVOID_TOLLS, false},
     {"unsealed, unsealed roads avoided", 0, 1, RTOPT_AVOID_UNSEALED, false},
+    {"ferry, ferries avoided", 0, 3, RTOPT_AVOID_FERRIES, false},
     {"banned by the driver", 0, 0, -1, true},
 };
 
