@@ -421,11 +421,11 @@ bool beyondBest(SearchState *state, const SearchNode *picked)
 }
 
 // Whether a side's search drives every route to the other place, so that its end alone proves the
-// best meeting: the origin search never enters a road kept to a route's ends (no entry, a toll or
-// unsealed road the options avoid, a road the driver banned), so toward a destination on one it
-// proves nothing (it stopped where such roads began, while the destination search had yet to come
-// out there); nor the destination search from a start on one, which it never reaches. Else both
-// sides must have nothing open below the best meeting.
+// best meeting: the origin search never enters a road kept to a route's ends (no entry, a toll,
+// unsealed road or ferry the options avoid, a road the driver banned), so toward a destination on
+// one it proves nothing (it stopped where such roads began, while the destination search had yet
+// to come out there); nor the destination search from a start on one, which it never reaches.
+// Else both sides must have nothing open below the best meeting.
 bool endProvesAlone(const SearchState *state, int side)
 {
     RoadSegment other;
@@ -454,16 +454,18 @@ bool cannotBeatBest(const SearchState *state, const SearchNode *node)
 // destination search: its cost onward from a node may stand above the route's through it (seen
 // on the demo card), so its end would not prove the best meeting. Nor the origin search toward
 // a place on a track (it pays a passage for the last run of tracks that the meeting gives back),
-// on a node, or on a road with a no-entry end (private, closed only to through traffic: such a
-// road is entered only by the destination search); nor while its turns near a moving car weigh
-// the car's speed: the cheapest way there may then pass a junction twice, round a block rather
-// than turn sharply at once, which one search node per road node and way in cannot hold, but the
-// destination search's chain can (seen on the Krems extract).
+// on a node, or on a road kept to a route's ends (no entry, or a toll, unsealed road or ferry the
+// options avoid, or banned: such a road is entered only by the destination search); nor while
+// its turns near a moving car weigh the car's speed: the cheapest way there may then pass a
+// junction twice, round a block rather than turn sharply at once, which one search node per road
+// node and way in cannot hold, but the destination search's chain can (seen on the Krems
+// extract).
 void keepToOrigin(SearchState *state)
 {
     RoadSegment end;
     if (*openSet(state, 0) == 0 || weighsSpeed(state) || state->places[1].key != 0 ||
-        !road_getSegment(&end, state->end.segment) || roadClass(end) == 7 || (end.attributes & FMT_SEG_NO_ENTRY_MASK))
+        !road_getSegment(&end, state->end.segment) || roadClass(end) == 7 ||
+        rtpathcalc_keptToEnds(end, state->result->options))
         return;
     state->side = 0;
 }
