@@ -409,3 +409,95 @@ TEST_F(ZoneTest, APlaceOnARoadKeptToARoutesEndsIsReachedAndLeftByTheCheapestWay)
                     SetUp();
                 }
 }
+
+// The same on the real extracts of the junction check: places on their unsealed and toll roads,
+// with the options avoiding that kind, reached from a far street and left for it, by distance and
+// by time, standing: every route at the exact oracle's cost, the kind driven only as its last or
+// first run. (Their only ferries, Baltimore's water taxis, meet no road.)
+TEST_F(ZoneTest, RealRoadsKeptToARoutesEndsAreReachedAndLeftByTheCheapestWay)
+{
+    struct Kind {
+        const char *name;
+        int option;
+        bool (*is)(const mapgen::Segment &);
+    };
+    static const Kind kinds[] = {
+        {"unsealed", RTOPT_AVOID_UNSEALED, [](const mapgen::Segment &s) { return s.form == 1; }},
+        {"toll", RTOPT_AVOID_TOLLS, [](const mapgen::Segment &s) { return (s.flags & FMT_SEG_TOLL) != 0; }},
+    };
+    static const Extract extracts[] = {
+        {"Krems", KX_KREMS_EXTRACT},         {"north of Bayreuth", KX_BAYREUTH_EXTRACT},
+        {"Andorra", KX_ANDORRA_EXTRACT},     {"Harrisburg", KX_HARRISBURG_EXTRACT},
+        {"Baltimore", KX_BALTIMORE_EXTRACT},
+    };
+    size_t routes[std::size(kinds)] = {};
+    for (const Extract &x : extracts) {
+        SCOPED_TRACE(x.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(import(x.path));
+        for (size_t n = 0; n < std::size(kinds); ++n) {
+            const Kind &k = kinds[n];
+            std::vector<int> kept;
+            for (size_t g = 0; g < m.segments.size(); ++g) {
+                const mapgen::Segment &s = m.segments[g];
+                if (s.end2 >= 0 && k.is(s) && (s.flags & (FMT_SEG_NO_ENTRY_MASK | FMT_SEG_ONEWAY_MASK)) == 0 &&
+                    s.roadClass < 7)
+                    kept.push_back(static_cast<int>(g));
+            }
+            if (kept.empty()) continue;
+            SCOPED_TRACE(k.name);
+            auto isKept = [&](int g) { return g >= 0 && k.is(m.segments[static_cast<size_t>(g)]); };
+            std::vector<int> streets;
+            for (size_t g = 0; g < m.segments.size(); ++g) {
+                const mapgen::Segment &s = m.segments[g];
+                if (s.end2 >= 0 && !k.is(s) && (s.flags & (FMT_SEG_NO_ENTRY_MASK | FMT_SEG_ONEWAY_MASK)) == 0 &&
+                    s.form == 0 && s.roadClass >= 2 && s.roadClass < 7)
+                    streets.push_back(static_cast<int>(g));
+            }
+            std::sort(streets.begin(), streets.end(), [&](int a, int b) {
+                return m.segments[static_cast<size_t>(a)].length > m.segments[static_cast<size_t>(b)].length;
+            });
+            size_t step = std::max<size_t>(1, kept.size() / 12);
+            for (const uint8_t *bytes : {kDistance, kTime}) {
+                RouteOptions o;
+                std::memcpy(o.bytes, bytes, 9);
+                o.bytes[k.option] = 1;
+                // The far end: the longest street from which the exact oracle reaches one of the places
+                // (a ferry may land where no road goes on).
+                RoadLocation far{};
+                bool found = false;
+                for (size_t s = 0; s < streets.size() && s < 40 && !found; ++s) {
+                    far = placeOn(streets[s], m.segments[static_cast<size_t>(streets[s])].length / 2);
+                    for (size_t j = 0; j < kept.size() && !found; j += step)
+                        found = routeOracle_exact(far,
+                                                  placeOn(kept[j], m.segments[static_cast<size_t>(kept[j])].length / 2),
+                                                  o) != UINT64_MAX;
+                }
+                ASSERT_TRUE(found) << "no street reaches a place";
+                for (size_t j = 0; j < kept.size(); j += step) {
+                    RoadLocation place = placeOn(kept[j], m.segments[static_cast<size_t>(kept[j])].length / 2);
+                    for (bool into : {true, false}) {
+                        SCOPED_TRACE(testing::Message() << "segment " << kept[j] << (into ? ", in" : ", out")
+                                                        << (bytes == kTime ? ", by time" : ", by distance"));
+                        const RoadLocation &from = into ? far : place, &to = into ? place : far;
+                        uint64_t exact = routeOracle_exact(from, to, o);
+                        int status = search(o.bytes, from, to);
+                        ASSERT_EQ(status == RTSTATUS_DONE, exact != UINT64_MAX) << "status " << status;
+                        if (exact == UINT64_MAX) continue;
+                        EXPECT_EQ(result().cost, exact);
+                        // In: other roads, then the kind to the place; out: the kind, then other roads.
+                        std::vector<int> path = modelPath(result());
+                        size_t border = 0;
+                        while (border < path.size() && isKept(path[border]) != into) ++border;
+                        for (size_t i = border; i < path.size(); ++i)
+                            EXPECT_EQ(isKept(path[i]), into)
+                                << (into ? "left the kind on the way in" : "came back to it");
+                        ++routes[n];
+                    }
+                }
+            }
+        }
+    }
+    for (size_t n = 0; n < std::size(kinds); ++n) EXPECT_GT(routes[n], 10u) << kinds[n].name << ": routes found";
+}
