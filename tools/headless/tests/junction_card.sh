@@ -25,12 +25,14 @@ junction_osm() {
 OSM
 }
 
-# junction_route NAME DESTINATION DISTANCE: a receiver standing on the Rue de l'Ouest 160 m west
-# of A, routed to DESTINATION ("lon,lat") on the card imported into $work/unit; the map screen
-# routing (the top bar's text in $bar) and the route summary giving DISTANCE. Needs monaco_keys.sh.
+# junction_route NAME DESTINATION DISTANCE [RECEIVER]: a receiver standing on the Rue de l'Ouest
+# 160 m west of A (or at RECEIVER, "lon,lat"), routed to DESTINATION ("lon,lat") on the card
+# imported into $work/unit; the map screen routing (the top bar's text in $bar) and the route
+# summary giving DISTANCE. Needs monaco_keys.sh.
 junction_route() {
-  local name=$1 dest=$2 distance=$3
-  PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3980, 43.7000)" "$work/$name.nmea"
+  local name=$1 dest=$2 distance=$3 receiver=${4:-7.3980,43.7000}
+  PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], *map(float, sys.argv[2].split(',')))" \
+    "$work/$name.nmea" "$receiver"
   cat >"$work/$name.keys" <<KEYS
 5000 hold enter
 $(keys 6000 2 enter)

@@ -8,7 +8,9 @@
 #   drives it;
 # - the estate behind a gate closed to through traffic, its roads untagged: a route to Q drives in,
 #   also where seven more open roads meet at the gate, 40-90 m long, from a road round it that
-#   joins A and B;
+#   joins A and B, and from a receiver on the south-east one of them, whose last metres into the
+#   gate are the cheapest way in (440 m; 500 m round by the next road when the search ended on
+#   the side that never enters the estate);
 #   behind a private gate (lift gate or gate): a route is planned, to the gate (600 m), not "no route".
 # Usage: zone_route_test.sh KX_HEADLESS OSMIMPORT DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
@@ -65,13 +67,14 @@ through-motor-vehicle|$middle<tag k=\"motor_vehicle\" v=\"destination\"/>||7.413
 on-destination-road|$middle<tag k=\"access\" v=\"destination\"/>||7.4080,43.7000|800 m|0
 estate-destination-gate|$middle|<tag k=\"barrier\" v=\"gate\"/><tag k=\"access\" v=\"destination\"/>|7.4080,43.6980|1.0 km|2
 estate-destination-gate-star|$middle|<tag k=\"barrier\" v=\"gate\"/><tag k=\"access\" v=\"destination\"/>|7.4080,43.6980|1.0 km|0
+estate-destination-gate-star-south-east|$middle|<tag k=\"barrier\" v=\"gate\"/><tag k=\"access\" v=\"destination\"/>|7.4080,43.6980|440 m|0|7.40525,43.6993
 estate-private-lift-gate|$middle|<tag k=\"barrier\" v=\"lift_gate\"/><tag k=\"access\" v=\"private\"/>|7.4080,43.6980|600 m|2
 estate-private-gate|$middle|<tag k=\"barrier\" v=\"gate\"/><tag k=\"motorcar\" v=\"private\"/>|7.4080,43.6980|600 m|2"
-while IFS='|' read -r name tags gate dest distance bar_kind; do
+while IFS='|' read -r name tags gate dest distance bar_kind receiver; do
   fresh_unit
-  estate_osm "$work/$name.osm" "$tags" "$gate" "$([[ $name != *-star ]] || echo star)"
+  estate_osm "$work/$name.osm" "$tags" "$gate" "$([[ $name != *-star* ]] || echo star)"
   "$osmimport" "$work/$name.osm" "$work/unit/b/korvex" >"$work/$name-import.log"
-  junction_route "$name" "$dest" "$distance"
+  junction_route "$name" "$dest" "$distance" "$receiver"
   case $bar_kind in
   1) [[ $bar == "LEFT: RUE DU DETOUR" ]] || fail "$name: the top bar reads '$bar', not the turn onto the way round" ;;
   2) [[ $bar == *"ALLEE DU PARC"* ]] || fail "$name: the top bar reads '$bar', not the turn into the estate" ;;
