@@ -220,7 +220,13 @@ void TMapDownloadProgressAction::CopyMapData(int category)
         else
             list.append(f.fileName());
         // listed before the push: a failure in the middle removes this file too
-        Session->PushFile(f.filePath(), Target.Folders[size_t(category)] + f.fileName(), Target.Area);
+        try {
+            Session->PushFile(f.filePath(), Target.Folders[size_t(category)] + f.fileName(), Target.Area);
+        } catch (const std::exception &) {
+            // refused before it began, the medium full by now: said as room running out, not left unsaid
+            RanOutOfRoom = outOfRoom(f.size());
+            throw;
+        }
         WaitForTransfer([&](bool &a, int32_t &total, int32_t &done) { Session->GetPushStatus(a, total, done); },
                         [&] {
                             if (Batch.CancelRequested) {

@@ -405,13 +405,18 @@ TEST_F(CableCutMaps, NoRoom)
     ASSERT_GT(zone, 0);
     const struct {
         const char *what, *command, *drive, *section;
-        qint64 free;           // bytes beyond what the drive holds and keeps back
-        bool fillWhileCopying; // the unit writes a file of its own once the zone's first file is there
+        qint64 free; // bytes beyond what the drive holds and keeps back
+        // the unit writes a file of its own once this file is there (its name begins so; none: no file)
+        const char *fillAfter;
         const char *message;
     } cases[] = {
-        {"memory", "mAddWYV", "a", "Memory", 1048576 + zone / 2, false, "Maps are too large to fit on Wyv Main Memory"},
-        {"card", "mAddSD", "b", "Card", zone / 2, false, "Maps are too large to fit on Wyv SD"},
-        {"card filled meanwhile", "mAddSD", "b", "Card", 2 * zone, true,
+        {"memory", "mAddWYV", "a", "Memory", 1048576 + zone / 2, nullptr,
+         "Maps are too large to fit on Wyv Main Memory"},
+        {"card", "mAddSD", "b", "Card", zone / 2, nullptr, "Maps are too large to fit on Wyv SD"},
+        {"card filled meanwhile", "mAddSD", "b", "Card", 2 * zone, "nord",
+         "Nordmark is not installed: Wyv SD ran out of room while it was copied."},
+        // the zone's first file then refused before its copy begins
+        {"card filled before the zone's first file", "mAddSD", "b", "Card", 2 * zone, "download.ini",
          "Nordmark is not installed: Wyv SD ran out of room while it was copied."},
     };
     for (const auto &c : cases) {
@@ -429,12 +434,16 @@ TEST_F(CableCutMaps, NoRoom)
         const TFileSnapshot before = snapshot();
         QTimer filler;
         QObject::connect(&filler, &QTimer::timeout, [&] {
-            if (!QDir(drive + "/korvex/maps").entryList({"nord*"}, QDir::Files).isEmpty()) {
+            for (QDirIterator it(drive, {QString::fromLatin1(c.fillAfter) + "*"}, QDir::Files,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                it.next();
                 putFile(drive + "/LOG0001.log", QByteArray(int(2 * zone), 'g'));
                 filler.stop();
+                return;
             }
         });
-        if (c.fillWhileCopying) filler.start(1);
+        if (c.fillAfter) filler.start(1);
         TMessageCollector messages;
         clickZone(w, "NORD");
         ASSERT_TRUE(w.MenuItem(c.command)->isEnabled());
